@@ -1,0 +1,79 @@
+// DOS text streams over an open file: reading drops every CR, ends at a Ctrl-Z and hands out
+// line pieces of at most 256 characters; writing turns each line end into CR LF.
+// Both directions are buffered in large blocks. No stream ever prints or exits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+
+namespace nuvik::platform {
+
+inline constexpr char kCtrlZ = '\x1a';
+// Bytes past the end of the buffered data that stay readable, so a block scanner may load a
+// few bytes beyond its block without a bounds check. Their content is unspecified.
+inline constexpr std::size_t kReadSlack = 64;
+
+enum class ReadStatus { ok, end, error };
+
+// Reading side. `buffer` is storage owned by the caller; its last kReadSlack bytes are the slack.
+struct TextReader {
+  int fd = -1;               // -1 for an in-memory text
+  std::span<char> buffer{};  // fd mode only
+  const char* next = nullptr;
+  const char* last = nullptr;
+  bool source_done = false;  // read() gave 0, the memory text is used up, or a Ctrl-Z was met
+  bool failed = false;       // a read error: never taken for the end of the file
+  bool ctrl_z_seen = false;  // the file ended at a Ctrl-Z
+};
+
+TextReader text_reader_for_fd(int fd, std::span<char> buffer);
+// The text must stay alive while it is read and have kReadSlack readable bytes after its end
+// (a std::string's data does not; use memory_text_with_slack in tests).
+TextReader text_reader_for_memory(std::string_view text);
+
+// Reads one piece: characters up to and including a line end, or `max_chars` characters,
+// or up to the end of the file, whichever comes first; CR bytes are dropped and a Ctrl-Z ends
+// the file for good. `end` when the file ended before a single character was read;
+// `error` on a read error, whatever was read before it.
+ReadStatus read_line_piece(TextReader& reader, LineText& piece,
+                           std::size_t max_chars = kLinePieceChars);
+
+// Raw access for block scanners: returns the buffered bytes not yet consumed, refilling first
+// when fewer than `wanted` are buffered and the file has more. The bytes are unfiltered
+// (CRs and Ctrl-Z still in them). Empty at the end of the file or after a read error.
+std::span<const char> peek_raw(TextReader& reader, std::size_t wanted);
+// Marks `count` bytes returned by peek_raw as consumed.
+void consume_raw(TextReader& reader, std::size_t count);
+// Ends the file here, as a Ctrl-Z met by a block scanner does: nothing more is read.
+void end_at_ctrl_z(TextReader& reader);
+
+// Writing side.
+struct TextWriter {
+  int fd = -1;
+  std::string* memory_sink = nullptr;  // tests: collects the bytes instead of a file
+  std::span<char> buffer{};
+  std::size_t used = 0;
+  bool failed = false;  // a write failed: later writes are dropped, flush and close report it
+};
+
+TextWriter text_writer_for_fd(int fd, std::span<char> buffer);
+TextWriter text_writer_for_memory(std::string& sink, std::span<char> buffer);
+
+// Text goes out as data: every '\n' becomes CR LF, every other byte is written as it stands.
+void write_text(TextWriter& writer, std::string_view text);
+void write_char(TextWriter& writer, char c);
+// "%d": signed decimal, no padding.
+void write_decimal(TextWriter& writer, std::int64_t value);
+// "%3d": signed decimal right-aligned in `width` columns, spaces on the left.
+void write_decimal_padded(TextWriter& writer, std::int64_t value, int width);
+// "%02X" of a 16-bit value: uppercase hexadecimal, at least two digits (-1 gives FFFF).
+void write_hex2(TextWriter& writer, std::int16_t value);
+// Pushes the buffered bytes to the file. False when any write so far has failed.
+bool flush_text(TextWriter& writer);
+
+}  // namespace nuvik::platform

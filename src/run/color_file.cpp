@@ -1,0 +1,71 @@
+#include "run/color_file.h"
+
+#include <array>
+
+#include "platform/shared_file.h"
+
+namespace nuvik {
+namespace {
+
+constexpr std::size_t kColorFileBuffer = 4096;
+
+bool is_comment(const LineText& line) { return line.length > 0 && line.bytes[0] == ';'; }
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+bool is_printed(const LineText& text) { return !text.empty() && text.view() != kDisablingText; }
+
+std::int16_t leading_integer(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_blank(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  // Only the low 16 bits are kept, so the digits can be folded in modulo 2^16 as they come.
+  std::uint16_t value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(line[i] - '0'));
+  }
+  if (negative) value = static_cast<std::uint16_t>(0u - value);
+  return static_cast<std::int16_t>(value);
+}
+
+void read_color_stream(platform::TextReader& file, std::uint16_t entry_count, ColorTable& colors,
+                       BulletinText& texts) {
+  LineText line;
+  std::size_t filled = 0;
+  const std::size_t wanted = std::min<std::size_t>(entry_count, colors.entries.size());
+  while (filled < entry_count) {
+    if (read_line_piece(file, line) != platform::ReadStatus::ok) return;  // texts stay as they are
+    if (is_comment(line)) continue;
+    std::string_view number = line.view();
+    if (!number.empty() && number.back() == '\n') number.remove_suffix(1);
+    // An entry_count beyond the table still consumes its lines, but only 19 places exist.
+    if (filled < wanted) colors.entries[filled] = leading_integer(number);
+    ++filled;
+  }
+  for (LineText* text : {&texts.header, &texts.footer}) {
+    do {
+      if (read_line_piece(file, line) != platform::ReadStatus::ok) return;
+    } while (is_comment(line));
+    *text = line;  // whole, with its line end
+  }
+}
+
+void read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
+                     BulletinText& texts) {
+  platform::FileHandle file;
+  if (!platform::open_plain_read(file_name, file)) {
+    colors.entries = kDefaultColors;
+    texts.header.assign(kDisablingText);
+    texts.footer.assign(kDisablingText);
+    return;
+  }
+  static std::array<char, kColorFileBuffer + platform::kReadSlack> buffer;
+  platform::TextReader reader = platform::text_reader_for_fd(file.fd, buffer);
+  read_color_stream(reader, entry_count, colors, texts);
+  platform::close_file(file);
+}
+
+}  // namespace nuvik

@@ -1,0 +1,63 @@
+// The optional color file: 19 color numbers (ANSI SGR values), a header and a footer line,
+// with ";" comment lines. A file that cannot be opened leaves the built-in defaults.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+#include "platform/text_stream.h"
+
+namespace nuvik {
+
+inline constexpr std::size_t kColorEntries = 19;
+inline constexpr std::string_view kColorFileName = "NUVIK.COL";
+// A header or footer equal to this (upper case, one line end) is not written.
+inline constexpr std::string_view kDisablingText = "NONE\n";
+
+// Background, then attribute/foreground pairs: frame, title, Sunday ... Saturday.
+struct ColorTable {
+  std::array<std::int16_t, kColorEntries> entries{};
+};
+
+// Indices into ColorTable::entries.
+enum ColorEntry : std::size_t {
+  kBackground = 0,
+  kFrameAttribute = 1,
+  kFrameForeground = 2,
+  kTitleAttribute = 3,
+  kTitleForeground = 4,
+  kFirstDayAttribute = 5,  // Sunday; each later day two entries further on
+};
+// The foreground entry of display column `day` (0 = Sunday ... 6 = Saturday).
+[[nodiscard]] constexpr std::size_t day_foreground_entry(int day) {
+  return kFirstDayAttribute + 1 + 2 * static_cast<std::size_t>(day);
+}
+
+inline constexpr std::array<std::int16_t, kColorEntries> kDefaultColors = {
+    40, 1, 37, 1, 33, 1, 31, 1, 32, 1, 33, 1, 34, 1, 35, 1, 36, 1, 37};
+
+struct BulletinText {
+  LineText header;  // kept with its line end, as read
+  LineText footer;
+};
+
+// True when a writer prints `text`: it is neither empty nor exactly the disabling value.
+[[nodiscard]] bool is_printed(const LineText& text);
+
+// Reads the color file named `file_name` (looked up in the current directory): entries 0 to
+// entry_count - 1, then header and footer. Reading stops quietly at the end of the file or at
+// a read error, keeping what was read; a number line gives its leading integer, low 16 bits.
+// When the file cannot be opened (missing, a directory), all 19 defaults apply and both texts
+// are the disabling value. Never reports anything.
+void read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
+                     BulletinText& texts);
+// The same over an open stream (the part after a successful open).
+void read_color_stream(platform::TextReader& file, std::uint16_t entry_count, ColorTable& colors,
+                       BulletinText& texts);
+// A number line's value: leading white space, an optional sign, digits; low 16 bits, signed.
+[[nodiscard]] std::int16_t leading_integer(std::string_view line);
+
+}  // namespace nuvik

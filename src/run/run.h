@@ -1,0 +1,29 @@
+// The run: banner, settings, opening every file in order, the scan, the chart, the writers and
+// the single failure report. The only place that decides what is shown and the exit code.
+#pragma once
+
+#include <string_view>
+
+#include "run/settings.h"
+
+namespace nuvik {
+
+inline constexpr std::string_view kVersion = "2.00";
+inline constexpr std::string_view kDefaultSettingsPath = "NUVIK.CFG";
+
+// The program: never returns, the process ends through end_run.
+[[noreturn]] void run_bulletins(int argc, char** argv);
+
+// Opens the callers log, hands its first line to read_log_header, then opens each enabled
+// bulletin (ANSI, plain, RIP) without cutting it. Does not return when an open fails.
+void open_streams(RunSettings& settings);
+
+// Row 7: "Error Opening <path> file for Input|Output ...... Aborting!" between two bells, then
+// end_run(1).
+[[noreturn]] void report_open_failure(std::string_view path, bool for_input);
+
+// Closes the log and the bulletins (flushing what is buffered) and ends the process. A failed
+// flush or close of a bulletin is reported and turns the exit code into 1.
+[[noreturn]] void end_run(int exit_code);
+
+}  // namespace nuvik

@@ -1,0 +1,46 @@
+// The settings file: six lines without keys (name, log, three bulletins, local-logon flag) read
+// into RunSettings. Also the run's open streams, which the run itself fills in.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/fixed_text.h"
+#include "platform/shared_file.h"
+#include "platform/text_stream.h"
+
+namespace nuvik {
+
+inline constexpr std::size_t kBbsNameChars = 47;
+inline constexpr std::size_t kPathChars = 256;
+// A path line that is exactly this switches its file off.
+inline constexpr std::string_view kDisablingPath = "NONE";
+
+struct RunSettings {
+  FixedText<kBbsNameChars> bbs_name;
+  FixedText<kPathChars> callers_log_path;
+  FixedText<kPathChars> ansi_bulletin_path;
+  FixedText<kPathChars> ascii_bulletin_path;
+  FixedText<kPathChars> rip_bulletin_path;
+  char local_logon_flag = '\0';
+  bool has_local_logon_flag = false;  // false when the file ended before line 6
+
+  // Filled by the run.
+  platform::TextReader* callers_log = nullptr;
+  platform::TextWriter* ansi_stream = nullptr;
+  platform::TextWriter* ascii_stream = nullptr;
+  platform::TextWriter* rip_stream = nullptr;
+  bool ansi_enabled = false;
+  bool ascii_enabled = false;
+  bool rip_enabled = false;
+};
+
+// Reads the six lines from an open settings stream into the six settings fields. Never fails:
+// a line the file does not hold reads as empty; a line over 255 characters is split and shifts
+// the lines after it. Leaves the stream open.
+void read_settings(platform::TextReader& settings_file, RunSettings& settings);
+
+// True when local logons are left out of the count (line 6 begins with N or n).
+[[nodiscard]] bool excludes_local_logons(const RunSettings& settings);
+
+}  // namespace nuvik
