@@ -1,0 +1,151 @@
+#include "e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+
+TempDir::TempDir(std::string_view tag) {
+  std::string pattern =
+      (fs::temp_directory_path() / ("nuvik-" + std::string(tag) + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests may leave read-only directories behind; make them removable first.
+  for (auto it = fs::recursive_directory_iterator(path, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path, ignored);
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void copy_tree(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path target = to / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else {
+      write_file(target, read_file(entry.path()));
+    }
+  }
+}
+
+namespace {
+
+void drain(std::array<int, 2> fds, std::string& out, std::string& err) {
+  std::array<pollfd, 2> polls{{{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}}};
+  std::array<std::string*, 2> sinks{&out, &err};
+  int open_count = 2;
+  while (open_count > 0) {
+    if (::poll(polls.data(), polls.size(), -1) < 0) continue;
+    for (std::size_t i = 0; i < polls.size(); ++i) {
+      if (polls[i].fd < 0 || polls[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(polls[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        ::close(polls[i].fd);
+        polls[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env, const fs::path& binary) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::setsid();
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_in}) ::close(fd);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = binary.string();
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  RunResult result;
+  drain({out_pipe[0], err_pipe[0]}, result.out, result.err);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string byte_diff(std::string_view expected, std::string_view got) {
+  if (expected == got) return {};
+  std::size_t at = 0;
+  while (at < expected.size() && at < got.size() && expected[at] == got[at]) ++at;
+  const std::size_t from = at >= 16 ? at - 16 : 0;
+  auto show = [&](std::string_view side) {
+    std::ostringstream line;
+    for (std::size_t i = from; i < side.size() && i < from + 48; ++i) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(side[i]));
+      line << (i == at ? "[" : "") << hex << (i == at ? "]" : "") << ' ';
+    }
+    line << " |";
+    for (std::size_t i = from; i < side.size() && i < from + 48; ++i) {
+      const auto c = static_cast<unsigned char>(side[i]);
+      line << (c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.');
+    }
+    return line.str();
+  };
+  std::ostringstream report;
+  report << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
+         << got.size() << ")\n  expected: " << show(expected) << "\n  got:      " << show(got);
+  return report.str();
+}
+
+}  // namespace e2e

@@ -1,0 +1,48 @@
+// Shared pieces of the end-to-end tests: temp directories, whole-file reads and writes, running
+// the real binary detached from any terminal, and a readable byte diff for mismatches.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// The program under test and the source tree, as the build configured them.
+inline const fs::path kBinary = NUVIK_BINARY;
+inline const fs::path kSourceDir = NUVIK_SOURCE_DIR;
+
+// A fresh empty directory under the system temp dir; removed by ~TempDir.
+struct TempDir {
+  fs::path path;
+  explicit TempDir(std::string_view tag);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+void write_file(const fs::path& path, std::string_view bytes);
+std::string read_file(const fs::path& path);
+// Copies a directory tree; the copies are writable by their owner whatever the source mode.
+void copy_tree(const fs::path& from, const fs::path& to);
+
+struct RunResult {
+  int exit_code = -1;  // 128 + signal number when a signal ended it
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// Runs the binary in `cwd` with `args` in a new session (no controlling terminal), standard input
+// from /dev/null. `env` adds or replaces environment variables.
+RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env = {},
+                       const fs::path& binary = kBinary);
+
+// Empty when equal; otherwise the first differing offset with both sides in hex and text.
+std::string byte_diff(std::string_view expected, std::string_view got);
+
+}  // namespace e2e
