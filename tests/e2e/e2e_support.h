@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 // The program under test and the source tree, as the build configured them.
 inline const fs::path kBinary = NUVIK_BINARY;
+// The same program built with the fault seam: NUVIK_FAULT="<call>:<path>:<n>[,...]" makes the
+// n-th read, write or close (or "short" write) on the file opened as <path> fail.
+inline const fs::path kFaultsBinary = NUVIK_FAULTS_BINARY;
 inline const fs::path kSourceDir = NUVIK_SOURCE_DIR;
 
 // A fresh empty directory under the system temp dir; removed by ~TempDir.

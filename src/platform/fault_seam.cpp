@@ -1,0 +1,133 @@
+// Test-only fault injection, compiled into the nuvik_faults binary alone. NUVIK_FAULT lists
+// faults separated by commas, each "<call>:<path>:<n>": the n-th <call> on the file opened with
+// exactly <path> fails with EIO. <call> is read, write, close, or short (the n-th write puts
+// only half its bytes, and every later write on that file fails with ENOSPC, as a disk that
+// fills up does).
+#ifdef NUVIK_FAULT_SEAM
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fault_seam.h"
+
+namespace nuvik::platform {
+namespace {
+
+enum class Call { read, write, close, short_write };
+
+struct Fault {
+  Call call;
+  std::string path;
+  long nth;
+};
+
+struct TrackedFile {
+  int fd;
+  std::string path;
+  long reads = 0;
+  long writes = 0;
+  long closes = 0;
+  bool disk_full = false;
+};
+
+std::vector<Fault> parse_faults() {
+  std::vector<Fault> faults;
+  const char* plan = std::getenv("NUVIK_FAULT");
+  if (plan == nullptr) return faults;
+  std::string rest(plan);
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string item = rest.substr(0, comma);
+    rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    const std::size_t first = item.find(':');
+    const std::size_t last = item.rfind(':');
+    if (first == std::string::npos || last == first) continue;
+    const std::string call = item.substr(0, first);
+    Fault fault{Call::read, item.substr(first + 1, last - first - 1),
+                std::atol(item.c_str() + last + 1)};
+    if (call == "write") fault.call = Call::write;
+    if (call == "close") fault.call = Call::close;
+    if (call == "short") fault.call = Call::short_write;
+    faults.push_back(fault);
+  }
+  return faults;
+}
+
+const std::vector<Fault>& faults() {
+  static const std::vector<Fault> plan = parse_faults();
+  return plan;
+}
+
+std::vector<TrackedFile>& files() {
+  static std::vector<TrackedFile> tracked;
+  return tracked;
+}
+
+TrackedFile* find(int fd) {
+  for (TrackedFile& file : files()) {
+    if (file.fd == fd) return &file;
+  }
+  return nullptr;
+}
+
+bool planned(const TrackedFile& file, Call call, long count) {
+  for (const Fault& fault : faults()) {
+    if (fault.call == call && fault.path == file.path && fault.nth == count) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void fault_seam_opened(int fd, std::string_view path) {
+  if (TrackedFile* old = find(fd))
+    *old = TrackedFile{fd, std::string(path)};
+  else
+    files().push_back(TrackedFile{fd, std::string(path)});
+}
+
+ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
+  TrackedFile* file = find(fd);
+  if (file != nullptr && planned(*file, Call::read, ++file->reads)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::read(fd, data, size);
+}
+
+ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
+  TrackedFile* file = find(fd);
+  if (file != nullptr) {
+    ++file->writes;
+    if (file->disk_full || planned(*file, Call::write, file->writes)) {
+      errno = file->disk_full ? ENOSPC : EIO;
+      return -1;
+    }
+    if (planned(*file, Call::short_write, file->writes) && size > 1) {
+      file->disk_full = true;
+      return ::write(fd, data, size / 2);
+    }
+  }
+  return ::write(fd, data, size);
+}
+
+int fault_seam_close(int fd) {
+  TrackedFile* file = find(fd);
+  const int result = ::close(fd);
+  if (file != nullptr) {
+    const bool fail = planned(*file, Call::close, ++file->closes);
+    file->fd = -1;
+    if (fail) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return result;
+}
+
+}  // namespace nuvik::platform
+
+#endif  // NUVIK_FAULT_SEAM
