@@ -64,4 +64,7 @@ void finish_scan(ScanState& state);
 // The bytes after the block, up to platform::kReadSlack of them, must be readable.
 bool scan_block_fast(ScanState& state, std::span<const char> block);
 
+// Tests compare the two readers: false makes every block go to the exact reader.
+void use_block_scanner(bool enabled);
+
 }  // namespace nuvik::scan
