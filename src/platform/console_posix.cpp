@@ -162,6 +162,9 @@ void on_fatal_signal(int signal_number) {
 }  // namespace
 
 bool console_attach_terminal() {
+#ifdef NUVIK_FUZZING
+  return false;  // thousands of runs a second must not paint whatever terminal the fuzzer has
+#else
   Terminal& term = terminal();
   if (term.fd >= 0) return true;
   const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -176,6 +179,7 @@ bool console_attach_terminal() {
     std::signal(signal_number, on_fatal_signal);
   }
   return true;
+#endif
 }
 
 void console_present(ConsoleScreen& screen) {

@@ -11,6 +11,7 @@
 #include "bulletins/ascii_bulletin.h"
 #include "bulletins/rip_bulletin.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
 #include "run/color_file.h"
@@ -75,6 +76,15 @@ Run& the_run() {
   static Run run;
   return run;
 }
+
+#ifdef NUVIK_FUZZING
+}  // namespace
+
+// A fuzzing harness runs many runs in one process: each starts from fresh records.
+void reset_run_for_fuzzing() { the_run() = Run{}; }
+
+namespace {
+#endif
 
 void bind_bulletins(Run& run) {
   RunSettings& s = run.settings;
@@ -199,7 +209,7 @@ void end_run(int exit_code) {
     exit_code = 1;
   }
   platform::console_finish(platform::console());
-  std::exit(exit_code);
+  platform::exit_process(exit_code);
 }
 
 void run_bulletins(int argc, char** argv) {

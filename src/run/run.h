@@ -26,4 +26,9 @@ void open_streams(RunSettings& settings);
 // flush or close of a bulletin is reported and turns the exit code into 1.
 [[noreturn]] void end_run(int exit_code);
 
+#ifdef NUVIK_FUZZING
+// Only in the fuzzing build, where ending a run returns to the harness: fresh records.
+void reset_run_for_fuzzing();
+#endif
+
 }  // namespace nuvik

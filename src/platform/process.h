@@ -1,0 +1,17 @@
+// Ending the process. The one place the run leaves through, so a fuzzing build can turn the end
+// of a run into a return to its harness instead.
+#pragma once
+
+namespace nuvik::platform {
+
+#ifdef NUVIK_FUZZING
+// Thrown instead of ending the process; the harness catches it.
+struct ProcessEnded {
+  int exit_code;
+};
+#endif
+
+// Flushes standard output and ends the process with `exit_code`.
+[[noreturn]] void exit_process(int exit_code);
+
+}  // namespace nuvik::platform
