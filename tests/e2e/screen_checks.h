@@ -1,0 +1,47 @@
+// What the screen and run-failure tests share: a working directory with settings, log and
+// bulletins, the screen a run is expected to leave, and checks of a terminal run against it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "e2e/e2e_support.h"
+#include "e2e/terminal.h"
+
+namespace e2e {
+
+inline constexpr int kModelColumns = 80;
+inline constexpr int kModelRows = 25;
+inline constexpr int kBannerColor = 12;
+inline constexpr int kTextColor = 9;
+inline constexpr int kFailureRow = 7;
+inline constexpr int kProgressRow = 13;
+inline constexpr std::string_view kLogName = "CALLERS.LOG";
+
+// The six settings lines with LF ends.
+std::string settings_text(std::string_view log, std::string_view ansi, std::string_view ascii,
+                          std::string_view rip);
+// A realistic callers log from the conformance inputs.
+fs::path sample_log(std::string_view case_name);
+// Every regular file under `dir` (relative path -> content).
+std::map<std::string, std::string> snapshot(const fs::path& dir);
+
+// A row `width` columns wide holding `text` from `column` (from 1) on, blanks elsewhere.
+std::string screen_row(int column, std::string_view text, int width = kModelColumns);
+// The banner rows 1 to 4.
+std::string banner_row(int row, int width = kModelColumns);
+// "Error <verb> <path> file for <kind> ...... Aborting!"
+std::string failure_message(std::string_view verb, std::string_view path, std::string_view kind);
+
+// Rows beyond the banner, by row number from 1; unlisted rows must be blank.
+using RowMap = std::map<int, std::string>;
+
+// The whole 80x25 screen: banner rows in color 12, `rows` in color 9, every other cell blank,
+// default background everywhere, only foreground SGR sent, nothing on stdout or stderr, and at
+// the end the color reset and the cursor at column 1 of `cursor_row`.
+void expect_screen(const TerminalRun& run, const RowMap& rows, int cursor_row);
+// A failure: the screen as above, two bells (one before the message, one after it) and exit 1.
+void expect_failure(const TerminalRun& run, const RowMap& rows, int cursor_row);
+
+}  // namespace e2e
