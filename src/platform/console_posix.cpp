@@ -17,6 +17,12 @@
 namespace nuvik::platform {
 namespace {
 
+#ifdef NUVIK_FUZZING
+constexpr bool kFuzzingBuild = true;
+#else
+constexpr bool kFuzzingBuild = false;
+#endif
+
 constexpr std::int64_t kPaintIntervalNs = 50'000'000;  // the progress row repaints at most 20/s
 
 // SGR foreground for each PC palette index: dark colors 30-37, bright ones 90-97.
@@ -162,9 +168,8 @@ void on_fatal_signal(int signal_number) {
 }  // namespace
 
 bool console_attach_terminal() {
-#ifdef NUVIK_FUZZING
-  return false;  // thousands of runs a second must not paint whatever terminal the fuzzer has
-#else
+  // Thousands of runs a second must not paint whatever terminal the fuzzer has.
+  if (kFuzzingBuild) return false;
   Terminal& term = terminal();
   if (term.fd >= 0) return true;
   const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -179,7 +184,6 @@ bool console_attach_terminal() {
     std::signal(signal_number, on_fatal_signal);
   }
   return true;
-#endif
 }
 
 void console_present(ConsoleScreen& screen) {
