@@ -123,6 +123,44 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
   return result;
 }
 
+int spawn_detached(const fs::path& cwd, const std::vector<std::string>& args,
+                   const fs::path& binary) {
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::setsid();
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    std::vector<std::string> copies(args);
+    std::string program = binary.string();
+    std::vector<char*> argv{program.data()};
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  return child;
+}
+
+int wait_for_exit(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool is_locked_elsewhere(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return locked;
+}
+
 std::string byte_diff(std::string_view expected, std::string_view got) {
   if (expected == got) return {};
   std::size_t at = 0;

@@ -45,6 +45,16 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
                        const std::map<std::string, std::string>& env = {},
                        const fs::path& binary = kBinary);
 
+// Starts the binary like run_detached but returns at once with its process id; standard output
+// and error go to /dev/null. wait_for_exit gives the exit code (128 + signal number).
+int spawn_detached(const fs::path& cwd, const std::vector<std::string>& args,
+                   const fs::path& binary = kBinary);
+int wait_for_exit(int pid);
+
+// True when another process holds a lock on the file that would stop a bulletin open (an
+// open-file-description or POSIX write lock); asks without taking one.
+bool is_locked_elsewhere(const fs::path& path);
+
 // Empty when equal; otherwise the first differing offset with both sides in hex and text.
 std::string byte_diff(std::string_view expected, std::string_view got);
 
