@@ -123,6 +123,7 @@ void expect_failure(const TerminalRun& run, const RowMap& rows, int cursor_row) 
   if (run.screens_at_bells.size() != 2) return;
   // The first bell rings on the cleared failure row, the second once the message shows.
   for (const auto& [row, text] : rows) {
+    if (row >= kProgressRow) continue;  // the progress row is the scanner's, not the message's
     EXPECT_EQ(run.screens_at_bells[0].at(static_cast<std::size_t>(row - 1)),
               std::string(kModelColumns, ' '))
         << "row " << row << " at the first bell";
