@@ -48,6 +48,35 @@ std::string path_of_length(std::string_view prefix, std::size_t length) {
   return std::string(prefix) + std::string(length - prefix.size(), 'x');
 }
 
+// The harness itself: PC palette numbers and CP437 bytes read back from known terminal bytes.
+TEST(TerminalHarness, ReadsColorsAndGlyphsBack) {
+  TempDir dir("harness");
+  TerminalOptions options;
+  options.binary = "/bin/sh";
+  options.args = {"-c",
+                  "printf '\\033[94mA\\033[91mB\\033[34mC\\033[31mD\\342\\227\\213\\a' >/dev/tty"};
+  const TerminalRun run = run_in_terminal(dir.path, options);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.row_text(1).substr(0, 6), "ABCD\t ");
+  const int colors[] = {9, 12, 1, 4};
+  for (int column = 1; column <= 4; ++column) {
+    EXPECT_EQ(run.cell(column, 1).foreground, colors[column - 1]) << "column " << column;
+  }
+  EXPECT_EQ(run.bells, 1);
+  EXPECT_EQ(run.cursor_column, 6);
+}
+
+TEST(TerminalHarness, HangIsKilledAtTheTimeout) {
+  TempDir dir("harness");
+  TerminalOptions options;
+  options.binary = "/bin/sleep";
+  options.args = {"30"};
+  options.timeout = std::chrono::milliseconds(200);
+  const TerminalRun run = run_in_terminal(dir.path, options);
+  EXPECT_TRUE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 128 + 9);
+}
+
 TEST(Screen, NormalRunShowsBannerAndLastCallerNumber) {
   struct Case {
     std::string_view log_case;
@@ -161,6 +190,14 @@ TEST(Screen, FailureRow) {
        10,
        8},
       {"settings argument is a directory", {"adir"}, good, "adir", "Input", 15, 8},
+      {"empty settings argument", {""}, good, "", "Input", 17, 8},
+      {"--version with a second argument is a settings path",
+       {"--version", "x"},
+       good,
+       "--version",
+       "Input",
+       13,
+       8},
       {"log missing", {}, settings("NOLOG.LOG"), "NOLOG.LOG", "Input", 13, 8},
       {"lowercase none is a log path", {}, settings("none"), "none", "Input", 15, 8},
       {"log is a directory", {}, settings("adir"), "adir", "Input", 15, 8},
