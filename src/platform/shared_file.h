@@ -18,9 +18,10 @@ struct FileHandle {
 bool open_plain_read(std::string_view path, FileHandle& file);
 // Callers log: read only, no lock at all, so the BBS may go on appending to it.
 bool open_shared_log(std::string_view path, FileHandle& file);
-// Bulletin: write only, created (mode 0666 less the umask) when missing, then held with an
-// open-file-description write lock and a flock, both exclusive and non-blocking. Fails when
-// either lock is held elsewhere, for a directory, or when the file cannot be opened or made.
+// Bulletin: write only, created (mode 0666 less the umask) when missing, then, when it is a
+// regular file, held with an open-file-description write lock and a flock, both exclusive and
+// non-blocking. Fails when either lock is held elsewhere, for a directory, or when the file
+// cannot be opened or made.
 // Existing content is left as it is.
 bool open_exclusive_bulletin(std::string_view path, FileHandle& file);
 // Cuts an open bulletin to zero length; a character device is left alone. False on failure.

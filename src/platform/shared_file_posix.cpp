@@ -89,7 +89,9 @@ bool open_exclusive_bulletin(std::string_view path, FileHandle& file) {
   const int fd =
       open_retrying(c_path.data(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (!finish_open(fd, path, file)) return false;
-  if (!lock_exclusively(file.fd)) {
+  // A device or a FIFO has no content for another program to see half-written, and /dev/null is
+  // shared by every program on the machine: only a regular file is held.
+  if (!file.is_device && !lock_exclusively(file.fd)) {
     ::close(file.fd);
     file.fd = -1;
     return false;

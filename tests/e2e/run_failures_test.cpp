@@ -352,5 +352,19 @@ TEST(RunFailures, BulletinWriteErrorIsReportedAndTheOthersAreWrittenInFull) {
   }
 }
 
+// Devices are shared by every program on the machine and never truncated: another program's
+// lock on /dev/null stops nothing, and two bulletins may both go there.
+TEST(RunFailures, DevicesAreNeverHeld) {
+  for (const Lock lock : {Lock::ofd, Lock::flock}) {
+    SCOPED_TRACE(lock == Lock::ofd ? "open-file-description lock" : "flock");
+    TempDir dir("devices");
+    prepare(dir.path, settings_text(kLogName, "/dev/null", "/dev/null", kRip), "case0000");
+    HeldFile hold("/dev/null", lock);
+    const RunResult run = run_detached(dir.path, {});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(fs::exists(dir.path / kRip));
+  }
+}
+
 }  // namespace
 }  // namespace e2e
