@@ -17,6 +17,14 @@ extern char** environ;
 
 namespace e2e {
 
+std::vector<std::string> tool_wrapper() {
+  std::vector<std::string> words;
+  const char* setting = std::getenv("NUVIK_E2E_WRAPPER");
+  std::istringstream parts(setting == nullptr ? "" : setting);
+  for (std::string word; parts >> word;) words.push_back(word);
+  return words;
+}
+
 TempDir::TempDir(std::string_view tag) {
   std::string pattern =
       (fs::temp_directory_path() / ("nuvik-" + std::string(tag) + "-XXXXXX")).string();
@@ -103,13 +111,13 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_in}) ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<std::string> words = tool_wrapper();
+    words.push_back(binary.string());
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string program = binary.string();
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (std::string& arg : copies) argv.push_back(arg.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), environ);
+    ::execve(argv[0], argv.data(), environ);
     ::_exit(127);
   }
   ::close(out_pipe[1]);

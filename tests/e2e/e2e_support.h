@@ -19,6 +19,10 @@ inline const fs::path kBinary = NUVIK_BINARY;
 inline const fs::path kFaultsBinary = NUVIK_FAULTS_BINARY;
 inline const fs::path kSourceDir = NUVIK_SOURCE_DIR;
 
+// Words to run the binary through, from NUVIK_E2E_WRAPPER (split at spaces): the memcheck run
+// of the suite sets it to valgrind, so every run of the real program is checked too.
+std::vector<std::string> tool_wrapper();
+
 // A fresh empty directory under the system temp dir; removed by ~TempDir.
 struct TempDir {
   fs::path path;

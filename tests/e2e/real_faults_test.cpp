@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "e2e/screen_checks.h"
@@ -106,7 +108,7 @@ TEST(RealFaults, SignalDuringScanKeepsTheOldBulletins) {
     // A log that never ends: a FIFO whose writer stays open keeps the scan waiting for more.
     const fs::path fifo = work.path / kLogName;
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     const std::string start = read_file(sample_log("case0000"));
     ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
@@ -134,23 +136,45 @@ TEST(RealFaults, LogCutShortDuringTheScan) {
   expect_complete_plain_bulletin(read_file(work.path / "DOW.ASC"));
 }
 
+// Two runs at once: the first holds the bulletins while it scans, so the second fails to open the
+// first of them, and the first still writes them whole. The log is a FIFO that stays open, so the
+// first run is surely still scanning when the second one starts, however slow the machine.
 TEST(RealFaults, TwoRunsAtOnceOnTheSameSettings) {
   TempDir work("twice");
   write_settings(work.path);
-  write_big_log(work.path / kLogName, 120);
+  const fs::path fifo = work.path / kLogName;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string records = read_file(sample_log("case0000"));
+  ASSERT_EQ(::write(writer, records.data(), records.size()), static_cast<ssize_t>(records.size()));
   const int first = spawn_detached(work.path, {});
   ASSERT_TRUE(wait_until([&] { return is_locked_elsewhere(work.path / kBulletins[2]); }));
-  // The second run finds the bulletins held: an Output failure on the first one it opens.
+  // Both runs now wait on the FIFO; lines without markers go to whichever reads first, until the
+  // second run has had its first line and given up.
+  std::thread feeder;
+  std::atomic<bool> second_done = false;
+  feeder = std::thread([&] {
+    while (!second_done) {
+      (void)!::write(writer, "x\n", 2);
+      std::this_thread::sleep_for(5ms);
+    }
+  });
   const TerminalRun second = run_in_terminal(work.path);
+  second_done = true;
+  feeder.join();
+  ::close(writer);  // the end of the log: the first run finishes
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_NE(second.row_text(kFailureRow).find(failure_message("Opening", kBulletins[0], "Output")),
             std::string::npos)
       << second.row_text(kFailureRow);
   EXPECT_EQ(wait_for_exit(first), 0);
   const auto winner = snapshot(work.path);
-  // The winner's bulletins are whole: the same as a run alone on the same log.
-  const RunResult alone = run_detached(work.path, {});
-  EXPECT_EQ(alone.exit_code, 0);
+  // The winner's bulletins are whole: the same as a run alone on the same records (the extra
+  // lines have no markers and the records end with a complete one).
+  fs::remove(fifo);
+  write_file(fifo, records);
+  EXPECT_EQ(run_detached(work.path, {}).exit_code, 0);
   for (const std::string_view name : kBulletins) {
     EXPECT_EQ(winner.at(std::string(name)), read_file(work.path / name)) << name;
   }

@@ -139,6 +139,7 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
   if (::chdir(cwd.c_str()) != 0) ::_exit(126);
   for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> words(options.wrapper);
+  for (std::string& word : tool_wrapper()) words.push_back(std::move(word));
   words.push_back(options.binary.string());
   words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
