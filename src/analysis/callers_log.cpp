@@ -12,8 +12,7 @@
 namespace nuvik {
 namespace {
 
-// Blocks handed to the block scanner end at a line end within this many bytes.
-constexpr std::size_t kBlockBytes = 64 * 1024;
+using scan::kBlockBytes;
 
 bool g_block_scanner_enabled = true;
 
@@ -28,6 +27,8 @@ bool scan_callers_log(RunSettings& settings, CallerTally& tally) {
   scan::begin_scan(state, tally, screen, excludes_local_logons(settings));
   LineText piece;
   for (;;) {
+    // The terminal may be painted here, so the cell model must hold every number shown so far.
+    scan::flush_progress(state);
     platform::console_present_throttled(screen);
     const std::span<const char> raw = platform::peek_raw(log, kBlockBytes);
     if (raw.empty()) break;

@@ -1,9 +1,470 @@
-// Block scanner of the callers log (placeholder until the vector scanner lands): every block
-// goes to the exact reader.
+// Block scanner of the callers log. One pass over a block marks its line ends and marker
+// candidates and looks for anything the piece rules would read differently from plain lines;
+// then only the lines around confirmed markers are looked at, through the same record rules as
+// the exact reader. Lines without a marker change nothing, except a caller line's second line,
+// which is applied (empty) wherever it has no marker.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
+#include "analysis/weekday.h"
 
 namespace nuvik::scan {
+namespace {
 
-bool scan_block_fast(ScanState&, std::span<const char>) { return false; }
+using BuildBitmaps = bool (*)(const char*, std::size_t, bool, std::uint64_t*, std::uint64_t*,
+                              std::size_t*);
+
+constexpr std::size_t kBlockWords = (kBlockBytes + kWordBytes - 1) / kWordBytes;
+// The last words of a block are built from a zero-padded copy, so that the pass never reads
+// past the block: at most two words remain once the reach no longer fits.
+constexpr std::size_t kTailBytes = 3 * kWordBytes;
+constexpr std::size_t kTailWords = 2;
+
+bool g_portable_forced = false;
+
+bool vector_pass_usable() {
+#if defined(__x86_64__) || defined(__i386__)
+  // The vector file is built for AVX2 with BMI1, BMI2 and LZCNT.
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("abm");
+#else
+  return false;
+#endif
+}
+
+BuildBitmaps best_pass() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const BuildBitmaps best =
+      vector_pass_usable() ? build_bitmaps_avx2 : build_bitmaps_portable;
+  return best;
+#else
+  return build_bitmaps_portable;
+#endif
+}
+
+// Portable pass: eight bytes at a time in a 64-bit integer.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Bytes at..at+7 with byte k in bits 8k to 8k+7, whatever the machine's byte order.
+std::uint64_t load_8(const char* at) {
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, at, sizeof value);
+  } else {
+    for (int k = 7; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(at[k]);
+  }
+  return value;
+}
+
+// The high bit of every byte of `bytes` that equals `byte`, exactly (no false hits from borrows).
+std::uint64_t equal_bytes(std::uint64_t bytes, unsigned char byte) {
+  const std::uint64_t zero_where_equal = bytes ^ (kEveryByte * byte);
+  return ~(((zero_where_equal & ~kHighBits) + ~kHighBits) | zero_where_equal) & kHighBits;
+}
+
+// The eight high bits gathered into bits 0 to 7, byte k to bit k.
+std::uint64_t gather_8(std::uint64_t high_bits) {
+  return ((high_bits >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+}  // namespace
+
+bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local,
+                            std::uint64_t* line_ends, std::uint64_t* candidates,
+                            std::size_t* carry) {
+  std::size_t since_line_end = *carry;
+  for (std::size_t word = 0; word < words; ++word) {
+    std::uint64_t ends = 0;
+    std::uint64_t marks = 0;
+    std::uint64_t traps = 0;
+    for (std::size_t group = 0; group < kWordBytes / 8; ++group) {
+      const char* const at = data + word * kWordBytes + group * 8;
+      const std::uint64_t b0 = load_8(at);
+      const std::uint64_t b1 = load_8(at + 1);
+      const std::uint64_t b6 = load_8(at + 6);
+      const std::uint64_t b7 = load_8(at + 7);
+      const std::uint64_t line_end = equal_bytes(b0, kLf);
+      const std::uint64_t lone_cr = equal_bytes(b0, kCr) & ~equal_bytes(b1, kLf);
+      const std::uint64_t space_6 = equal_bytes(b6, ' ');
+      std::uint64_t found = (space_6 & equal_bytes(b7, '#')) |
+                            (equal_bytes(b1, 'c') & equal_bytes(b6, 'd') & equal_bytes(b7, ' '));
+      if (find_local) found |= equal_bytes(b1, 'L') & space_6 & equal_bytes(b7, 'L');
+      const std::size_t shift = group * 8;
+      ends |= gather_8(line_end) << shift;
+      marks |= gather_8(found) << shift;
+      traps |= lone_cr | equal_bytes(b0, kEndOfFile) | equal_bytes(b0, kBel);
+    }
+    if (traps != 0) return false;
+    if (ends != 0) {
+      const auto first = static_cast<std::size_t>(std::countr_zero(ends));
+      if (since_line_end + first + 1 > kMaxLineBytes) return false;
+      since_line_end = static_cast<std::size_t>(std::countl_zero(ends));
+    } else {
+      since_line_end += kWordBytes;
+    }
+    line_ends[word] = ends;
+    candidates[word] = marks;
+  }
+  *carry = since_line_end;
+  return true;
+}
+
+void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
+
+namespace {
+
+enum class Marker { none, caller, called_at, local };
+
+// A marker's first eight bytes as load_8 gives them.
+constexpr std::uint64_t head_of(std::string_view marker) {
+  std::uint64_t value = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    value |= std::uint64_t{static_cast<unsigned char>(marker[k])} << (8 * k);
+  }
+  return value;
+}
+
+// The marker's last eight bytes, which overlap the head when it is shorter than 16.
+constexpr std::uint64_t tail_of(std::string_view marker) {
+  return head_of(marker.substr(marker.size() - 8));
+}
+
+bool is_marker(const char* at, std::string_view marker, std::uint64_t head, std::uint64_t tail) {
+  return load_8(at) == head && load_8(at + marker.size() - 8) == tail;
+}
+
+constexpr std::uint64_t kCallerHead = head_of(kCallerMarker);
+constexpr std::uint64_t kCalledHead = head_of(kCalledAtMarker);
+constexpr std::uint64_t kCalledTail = tail_of(kCalledAtMarker);
+constexpr std::uint64_t kUsingHead = head_of(kUsingNodeMarker);
+constexpr std::uint64_t kUsingTail = tail_of(kUsingNodeMarker);
+constexpr std::uint64_t kLocalHead = head_of(kLocalMarker);
+constexpr std::uint64_t kLocalTail = tail_of(kLocalMarker);
+
+// Where " using Node " stands in a logon line as the BBS writes it: after " called at ", the
+// time, " on " and the date.
+constexpr std::size_t kUsingNodeOffset = kDateOffset + kDateChars;
+
+// Which marker, if any, starts at a candidate. The byte at offset 7 tells the candidates apart.
+// The bytes read may run past the block into the reader's slack; a marker found there would
+// have to hold the block's last line end, so none is.
+Marker confirm(const char* at) {
+  switch (at[7]) {
+    case '#':
+      return load_8(at) == kCallerHead ? Marker::caller : Marker::none;
+    case ' ':
+      return is_marker(at, kCalledAtMarker, kCalledHead, kCalledTail) ? Marker::called_at
+                                                                      : Marker::none;
+    case 'L':
+      return is_marker(at, kLocalMarker, kLocalHead, kLocalTail) ? Marker::local : Marker::none;
+    default:
+      return Marker::none;
+  }
+}
+
+// The first line end at or after `from`; the block ends with one, so there always is one. The
+// bitmap has a spare zero word at its end for the look one word ahead.
+std::size_t next_line_end(const std::uint64_t* ends, std::size_t from) {
+  std::size_t word = from / kWordBytes;
+  const auto shift = static_cast<unsigned>(from % kWordBytes);
+  // Most lines end within 64 bytes of a marker: look at the 64 bits from `from` on first.
+  const std::uint64_t ahead = (ends[word] >> shift) | ((ends[word + 1] << 1) << (63 - shift));
+  if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
+  // Nothing in [from, from + 64): go on from the same bit of the next word.
+  std::uint64_t bits = ends[++word] & (~std::uint64_t{0} << shift);
+  while (bits == 0) bits = ends[++word];
+  return word * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// The first byte of the line that holds byte `at`.
+std::size_t line_start(const std::uint64_t* ends, std::size_t at) {
+  std::size_t word = at / kWordBytes;
+  std::uint64_t bits = ends[word] & ((std::uint64_t{1} << (at % kWordBytes)) - 1);
+  while (bits == 0) {
+    if (word == 0) return 0;
+    bits = ends[--word];
+  }
+  return word * kWordBytes + static_cast<std::size_t>(63 - std::countl_zero(bits)) + 1;
+}
+
+// The number of spaces in [at, at + length), eight bytes at a time.
+std::size_t count_spaces(const char* at, std::size_t length) {
+  std::size_t spaces = 0;
+  for (std::size_t done = 0; done < length; done += 8) {
+    std::uint64_t found = equal_bytes(load_8(at + done), ' ');
+    if (length - done < 8) found &= (std::uint64_t{1} << (8 * (length - done))) - 1;
+    // One bit per matching byte, summed by a multiply (a plain x86-64 has no popcount).
+    spaces += static_cast<std::size_t>(((found >> 7) * kEveryByte) >> 56);
+  }
+  return spaces;
+}
+
+constexpr std::size_t kNowhere = std::string_view::npos;
+// The most caller lines a block can hold: each has its marker and a line end.
+constexpr std::size_t kMaxCallerLines = kBlockBytes / (kCallerMarker.size() + 1) + 1;
+
+// A caller number of the block: its bytes, at most kCallerNumberChars of them.
+struct CallerNumber {
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+struct BlockStore {
+  std::array<std::uint64_t, kBlockWords + 1> line_ends;
+  std::array<std::uint64_t, kBlockWords> candidates;
+  std::array<CallerNumber, kMaxCallerLines> numbers;  // in the order of their lines
+};
+
+// The markers of one line, as positions in the block.
+struct Facts {
+  std::size_t caller_at = kNowhere;
+  std::size_t called_at = kNowhere;
+  bool local = false;
+
+  void add(Marker marker, std::size_t at) {
+    if (marker == Marker::caller && caller_at == kNowhere) caller_at = at;
+    if (marker == Marker::called_at && called_at == kNowhere) called_at = at;
+    if (marker == Marker::local) local = true;
+  }
+};
+
+// The record rules over one block, applied to positions in the block: the same rules as
+// apply_line, with the results kept in locals until the block is done.
+struct BlockRun {
+  ScanState& state;
+  CallerTally& tally;
+  BlockStore& store;
+  const char* data;
+  bool exclude_local;
+  bool expect_second_line;
+  std::size_t second_start = 0;  // where the awaited second line starts
+  const char* date_at;           // the current date: tally.to_date until a line sets it
+  std::size_t date_length;
+  int weekday;
+  std::array<std::int32_t, 7> counts{};
+  std::size_t callers = 0;  // entries in store.numbers
+
+  BlockRun(ScanState& scan_state, BlockStore& block_store, const char* block_data)
+      : state(scan_state),
+        tally(*scan_state.tally),
+        store(block_store),
+        data(block_data),
+        exclude_local(scan_state.exclude_local),
+        expect_second_line(scan_state.expect_second_line),
+        date_at(scan_state.tally->to_date.bytes.data()),
+        date_length(scan_state.tally->to_date.length),
+        weekday(scan_state.to_weekday) {}
+
+  void set_date(std::size_t at, std::size_t length) {
+    date_at = data + at;
+    date_length = length;
+    const std::uint64_t keep =
+        length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    const PackedDate packed{load_8(date_at) & keep, length};
+    if (packed != state.known_date) {
+      state.known_date = packed;
+      state.known_weekday = weekday_of_date({date_at, length});
+    }
+    weekday = state.known_weekday;
+  }
+
+  void clear_date() {
+    date_length = 0;
+    weekday = state.empty_weekday;
+  }
+
+  void store_date() {
+    if (date_at != tally.to_date.bytes.data()) tally.to_date.assign({date_at, date_length});
+    date_at = tally.to_date.bytes.data();
+  }
+
+  void take_from_date() {
+    if (tally.from_known) return;
+    store_date();
+    tally.from_date = tally.to_date;
+    tally.from_known = true;
+  }
+
+  bool has_using_node(std::size_t called_at, std::size_t content_end) const {
+    const std::size_t fixed = called_at + kUsingNodeOffset;
+    if (fixed + kUsingNodeMarker.size() <= content_end &&
+        is_marker(data + fixed, kUsingNodeMarker, kUsingHead, kUsingTail)) {
+      return true;
+    }
+    const std::size_t begin = line_start(store.line_ends.data(), called_at);
+    return std::string_view(data + begin, content_end - begin).find(kUsingNodeMarker) !=
+           std::string_view::npos;
+  }
+
+  // A line with at least one marker, ending with the line end at `line_end`.
+  void apply(const Facts& facts, std::size_t line_end) {
+    const std::size_t content_end = data[line_end - 1] == '\r' ? line_end - 1 : line_end;
+    if (expect_second_line) {
+      expect_second_line = false;
+      const bool logon =
+          facts.called_at != kNowhere && has_using_node(facts.called_at, content_end);
+      if (logon) {
+        const std::size_t at = facts.called_at + kDateOffset;
+        if (at < content_end) {
+          set_date(at, std::min(kDateChars, content_end - at));
+        } else {
+          clear_date();
+        }
+      }
+      take_from_date();
+      if (logon && !(exclude_local && facts.local)) ++counts[static_cast<std::size_t>(weekday)];
+    } else if (facts.caller_at != kNowhere) {
+      const std::size_t begin = facts.caller_at + kCallerMarker.size();
+      store.numbers[callers++] = {
+          static_cast<std::uint32_t>(begin),
+          static_cast<std::uint32_t>(std::min(content_end, begin + kCallerNumberChars))};
+      clear_date();
+      expect_second_line = true;
+      second_start = line_end + 1;
+    } else if (facts.called_at != kNowhere && !(exclude_local && facts.local) &&
+               has_using_node(facts.called_at, content_end)) {
+      ++counts[static_cast<std::size_t>(weekday)];
+    }
+  }
+
+  // A second line without any marker: the record's date stays empty.
+  void apply_bare_second_line() {
+    expect_second_line = false;
+    take_from_date();
+  }
+
+  // Puts the block's caller numbers on the progress row as writing each in its turn would have
+  // left it: every cell holds the byte of the latest number that reached it. Going back from
+  // the last number, only a number longer than all later ones adds cells.
+  void show_numbers() {
+    if (callers == 0) return;
+    std::size_t filled = 0;
+    for (std::size_t k = callers; k-- > 0;) {
+      const CallerNumber number = store.numbers[k];
+      const std::size_t raw = number.end - number.begin;
+      if (1 + raw <= filled) continue;
+      const std::size_t shown = 1 + raw - count_spaces(data + number.begin, raw);
+      if (k == callers - 1) state.progress_last = shown;
+      if (shown <= filled) continue;
+      std::array<char, kShownNumberChars> bytes;
+      bytes[0] = '#';
+      std::size_t length = 1;
+      for (std::size_t i = number.begin; i < number.end; ++i) {
+        bytes[length] = data[i];
+        length += data[i] != ' ' ? 1 : 0;
+      }
+      std::memcpy(state.progress.data() + filled, bytes.data() + filled, shown - filled);
+      filled = shown;
+      if (filled == kShownNumberChars) break;
+    }
+    state.progress_reach = std::max(state.progress_reach, filled);
+  }
+
+  void finish() {
+    show_numbers();
+    store_date();
+    state.to_weekday = weekday;
+    state.expect_second_line = expect_second_line;
+    std::int32_t counted = 0;
+    for (std::size_t day = 0; day < counts.size(); ++day) {
+      tally.counts[day] += counts[day];
+      counted += counts[day];
+    }
+    tally.total += counted;
+  }
+};
+
+// The candidates of a block in order.
+struct CandidateCursor {
+  const std::uint64_t* words;
+  std::size_t count;
+  std::size_t word = 0;
+  std::uint64_t bits;
+
+  CandidateCursor(const std::uint64_t* candidates, std::size_t word_count)
+      : words(candidates), count(word_count), bits(word_count > 0 ? candidates[0] : 0) {}
+
+  std::size_t next() {
+    while (bits == 0) {
+      if (++word >= count) return kNowhere;
+      bits = words[word];
+    }
+    const std::size_t at = word * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits));
+    bits &= bits - 1;
+    return at;
+  }
+};
+
+}  // namespace
+
+bool scan_block_fast(ScanState& state, std::span<const char> block) {
+  const std::size_t size = block.size();
+  if (size == 0 || size > kBlockBytes || block.back() != '\n') return false;
+  // Near the counts' limit the exact reader counts line by line and stops at the limit.
+  if (state.tally->total > INT32_MAX - static_cast<std::int32_t>(kBlockBytes)) return false;
+  static BlockStore store;
+  const char* const data = block.data();
+  const BuildBitmaps build = g_portable_forced ? build_bitmaps_portable : best_pass();
+  const bool find_local = state.exclude_local;
+
+  // Whole words whose reads stay inside the block, then the rest from a zero-padded copy.
+  const std::size_t inner_words = size >= kBitmapReach ? (size - kBitmapReach) / kWordBytes : 0;
+  std::size_t carry = 0;  // a block starts a piece
+  if (!build(data, inner_words, find_local, store.line_ends.data(), store.candidates.data(),
+             &carry)) {
+    return false;
+  }
+  const std::size_t tail_at = inner_words * kWordBytes;
+  std::array<char, kTailBytes> tail{};
+  std::memcpy(tail.data(), data + tail_at, size - tail_at);
+  const std::size_t tail_words = (size - tail_at + kWordBytes - 1) / kWordBytes;
+  static_assert(kTailWords * kWordBytes + kBitmapReach <= kTailBytes);
+  if (!build(tail.data(), tail_words, find_local, store.line_ends.data() + inner_words,
+             store.candidates.data() + inner_words, &carry)) {
+    return false;
+  }
+  const std::size_t words = inner_words + tail_words;
+  store.line_ends[words] = 0;
+
+  BlockRun run(state, store, data);
+  const std::uint64_t* const ends = store.line_ends.data();
+  CandidateCursor cursor(store.candidates.data(), words);
+  std::size_t at = cursor.next();
+  while (at != kNowhere) {
+    const Marker marker = confirm(data + at);
+    if (marker == Marker::none) {
+      at = cursor.next();
+      continue;
+    }
+    // A marker in a new line: find the line's end, and whether it is the awaited second line.
+    std::size_t line_end = 0;
+    if (run.expect_second_line) {
+      line_end = next_line_end(ends, run.second_start);
+      if (line_end < at) {
+        run.apply_bare_second_line();  // the second line holds no marker
+        line_end = next_line_end(ends, at);
+      }
+    } else {
+      line_end = next_line_end(ends, at);
+    }
+    Facts facts;
+    facts.add(marker, at);
+    // Any further markers of the same line.
+    for (at = cursor.next(); at < line_end; at = cursor.next()) facts.add(confirm(data + at), at);
+    run.apply(facts, line_end);
+  }
+  // A second line in this block without a marker; one that starts the next block waits.
+  if (run.expect_second_line && run.second_start < size) run.apply_bare_second_line();
+  run.finish();
+  return true;
+}
 
 }  // namespace nuvik::scan

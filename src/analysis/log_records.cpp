@@ -17,21 +17,45 @@ void set_to_date(ScanState& state, std::string_view date) {
   DateText& to_date = state.tally->to_date;
   if (to_date.view() == date) return;  // consecutive callers mostly share a date
   to_date.assign(date);
-  state.to_weekday = weekday_of_date(to_date.view());
+  if (date.empty()) {
+    state.to_weekday = state.empty_weekday;
+    return;
+  }
+  const PackedDate packed = pack_date(date);
+  if (state.known_date != packed) {
+    state.known_date = packed;
+    state.known_weekday = weekday_of_date(date);
+  }
+  state.to_weekday = state.known_weekday;
+}
+
+// The console path for a number that holds a BEL: the bell rings and takes no cell, so the
+// number is written as it stands, after everything shown before it.
+void write_caller_number(ScanState& state, std::string_view shown) {
+  flush_progress(state);
+  platform::console_move_to(*state.screen, kProgressNumberColumn, kProgressRow);
+  platform::console_write(*state.screen, shown);
 }
 
 void show_caller_number(ScanState& state, std::string_view number) {
   // Spaces between the digits are left out; everything else, tabs included, is shown.
-  FixedText<kCallerNumberChars + 1> shown;
-  shown.bytes[0] = '#';
+  std::array<char, kShownNumberChars> shown;
+  shown[0] = '#';
   std::size_t length = 1;
+  bool bell = false;
   for (const char c : number.substr(0, kCallerNumberChars)) {
-    if (c != ' ') shown.bytes[length++] = c;
+    shown[length] = c;
+    length += c != ' ' ? 1 : 0;
+    bell = bell || c == platform::kBell;
   }
-  shown.length = length;
-  platform::console_move_to(*state.screen, kProgressNumberColumn, kProgressRow);
+  if (bell) {
+    write_caller_number(state, {shown.data(), length});
+    return;
+  }
   // The rest of the row stays: a shorter number leaves the tail of a longer one standing.
-  platform::console_write(*state.screen, shown.view());
+  std::copy_n(shown.data(), length, state.progress.data());
+  state.progress_reach = std::max(state.progress_reach, length);
+  state.progress_last = length;
 }
 
 bool is_counted(const ScanState& state, const LineFacts& facts) {
@@ -64,6 +88,15 @@ LineFacts find_facts(std::string_view line) {
 
 }  // namespace
 
+PackedDate pack_date(std::string_view date) {
+  PackedDate packed;
+  packed.length = std::min(date.size(), kDateChars);
+  for (std::size_t k = 0; k < packed.length; ++k) {
+    packed.bits |= std::uint64_t{static_cast<unsigned char>(date[k])} << (8 * k);
+  }
+  return packed;
+}
+
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
                 bool exclude_local) {
   state.tally = &tally;
@@ -71,6 +104,11 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& s
   state.exclude_local = exclude_local;
   state.expect_second_line = false;
   state.to_weekday = weekday_of_date(tally.to_date.view());
+  state.known_date = PackedDate{};
+  state.empty_weekday = weekday_of_date({});
+  state.known_weekday = state.empty_weekday;
+  state.progress_reach = 0;
+  state.progress_last = 0;
   platform::console_move_to(screen, 1, kProgressRow);
   platform::console_clear_to_end_of_row(screen);
   platform::console_move_to(screen, kProgressLabelColumn, kProgressRow);
@@ -104,9 +142,25 @@ void scan_piece(ScanState& state, std::string_view piece) {
 }
 
 void finish_scan(ScanState& state) {
+  flush_progress(state);
   if (!state.expect_second_line) return;
   state.expect_second_line = false;
   take_from_date(*state.tally);
+}
+
+void flush_progress(ScanState& state) {
+  if (state.progress_reach == 0) return;
+  platform::ConsoleScreen& screen = *state.screen;
+  platform::console_move_to(screen, kProgressNumberColumn, kProgressRow);
+  platform::console_write(screen, {state.progress.data(), state.progress_reach});
+  // Put the cursor where writing only the last number would have left it; a long number
+  // wraps onto the rows below, as the console's writing does.
+  const std::size_t cell = static_cast<std::size_t>(kProgressRow - 1) * platform::kConsoleColumns +
+                           static_cast<std::size_t>(kProgressNumberColumn - 1) +
+                           state.progress_last;
+  platform::console_move_to(screen, static_cast<int>(cell % platform::kConsoleColumns) + 1,
+                            static_cast<int>(cell / platform::kConsoleColumns) + 1);
+  state.progress_reach = 0;
 }
 
 }  // namespace scan

@@ -1,0 +1,43 @@
+// Inside the block scanner: the bitmap pass over raw log bytes (line ends, marker candidates,
+// traps), in a vector build and a portable build that give the same bits.
+// Declarations and constants only: the vector file includes this, so nothing here may be code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nuvik::scan {
+
+// One bitmap word covers this many bytes; bit j of word i is byte 64 * i + j.
+inline constexpr std::size_t kWordBytes = 64;
+// The pass reads this many bytes past the last word it is given (the farthest candidate byte).
+inline constexpr std::size_t kBitmapReach = 7;
+// A piece holds at most 256 characters, line end included; a longer line is split in pieces
+// that the block scanner does not reproduce, so it sends the block to the exact reader.
+inline constexpr std::size_t kMaxLineBytes = 256;
+
+// Marker candidates, found from three bytes at fixed offsets from the candidate's first byte:
+//   "CALLER #"       ' ' at 6, '#' at 7
+//   " called at "    'c' at 1, 'd' at 6, ' ' at 7
+//   " LOCAL LOG ON"  'L' at 1, ' ' at 6, 'L' at 7   (only when local logons are looked for)
+// Every marker start is a candidate; a candidate is a marker only once its bytes are compared.
+// " using Node " has no candidate: the scanner looks for it only in lines with " called at ".
+inline constexpr unsigned char kLf = '\n';
+inline constexpr unsigned char kCr = '\r';
+inline constexpr unsigned char kEndOfFile = 0x1a;  // Ctrl-Z
+// A BEL in a caller number rings the bell and takes no cell on the console; blocks with one
+// go to the exact reader, which shows every number in its turn.
+inline constexpr unsigned char kBel = 0x07;
+
+// For `words` words of `data` (which must have words * kWordBytes + kBitmapReach readable
+// bytes), fills line_ends[0, words) and candidates[0, words). `carry` is the number of bytes
+// since the last line end before `data`, and is updated for the next call.
+// Returns false at the first trap: a CR not followed by LF, a Ctrl-Z, a BEL, or a line of more
+// than kMaxLineBytes bytes counted with its line end; the bitmaps are then incomplete.
+bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
+                        std::uint64_t* line_ends, std::uint64_t* candidates, std::size_t* carry);
+bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local,
+                            std::uint64_t* line_ends, std::uint64_t* candidates,
+                            std::size_t* carry);
+
+}  // namespace nuvik::scan

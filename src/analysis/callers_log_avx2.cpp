@@ -1,0 +1,86 @@
+// AVX2 build of the block scanner's bitmap pass: 32 bytes per compare, one 64-bit word of each
+// bitmap per 64 bytes. Compiled with AVX2 and picked at run time, so this file holds only
+// intrinsics and plain loops: no shared inline or template code that the linker could merge into
+// code that runs on machines without AVX2.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "analysis/block_bitmaps.h"
+
+namespace nuvik::scan {
+namespace {
+
+struct HalfMasks {
+  std::uint32_t line_ends;
+  std::uint32_t candidates;
+  std::uint32_t traps;
+};
+
+__m256i splat(unsigned char byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+
+__m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+
+std::uint32_t mask_of(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+HalfMasks scan_32(const char* at, bool find_local) {
+  const __m256i b0 = load(at);
+  const __m256i b1 = load(at + 1);
+  const __m256i b6 = load(at + 6);
+  const __m256i b7 = load(at + 7);
+
+  const __m256i line_end = _mm256_cmpeq_epi8(b0, splat(kLf));
+  // A CR counts only as the first byte of a CR LF; any other CR is dropped by the piece reader
+  // in a way the block scanner does not reproduce.
+  const __m256i lone_cr =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, splat(kLf)), _mm256_cmpeq_epi8(b0, splat(kCr)));
+  const __m256i traps =
+      _mm256_or_si256(_mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(b0, splat(kEndOfFile))),
+                      _mm256_cmpeq_epi8(b0, splat(kBel)));
+
+  const __m256i space_6 = _mm256_cmpeq_epi8(b6, splat(' '));
+  const __m256i caller = _mm256_and_si256(space_6, _mm256_cmpeq_epi8(b7, splat('#')));
+  const __m256i called_at = _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpeq_epi8(b1, splat('c')), _mm256_cmpeq_epi8(b6, splat('d'))),
+      _mm256_cmpeq_epi8(b7, splat(' ')));
+  __m256i candidates = _mm256_or_si256(caller, called_at);
+  if (find_local) {
+    const __m256i local =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat('L')), space_6),
+                         _mm256_cmpeq_epi8(b7, splat('L')));
+    candidates = _mm256_or_si256(candidates, local);
+  }
+  return {mask_of(line_end), mask_of(candidates), mask_of(traps)};
+}
+
+}  // namespace
+
+bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
+                        std::uint64_t* line_ends, std::uint64_t* candidates, std::size_t* carry) {
+  std::size_t since_line_end = *carry;
+  for (std::size_t word = 0; word < words; ++word) {
+    const char* const at = data + word * kWordBytes;
+    const HalfMasks low = scan_32(at, find_local);
+    const HalfMasks high = scan_32(at + 32, find_local);
+    const std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
+    if ((low.traps | high.traps) != 0) return false;
+    if (ends != 0) {
+      // The first line end closes the line that began before this word.
+      const auto first = static_cast<std::size_t>(_tzcnt_u64(ends));
+      if (since_line_end + first + 1 > kMaxLineBytes) return false;
+      // Lines inside the word are shorter than a word; only the bytes after the last end carry.
+      since_line_end = static_cast<std::size_t>(_lzcnt_u64(ends));
+    } else {
+      since_line_end += kWordBytes;
+    }
+    line_ends[word] = ends;
+    candidates[word] = low.candidates | (std::uint64_t{high.candidates} << 32);
+  }
+  *carry = since_line_end;
+  return true;
+}
+
+}  // namespace nuvik::scan

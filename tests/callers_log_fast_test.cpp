@@ -1,0 +1,402 @@
+// The block scanner against the exact line reader: on generated logs, on hostile logs and on
+// logs built around block edges, both must leave the same tally, dates and console.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../tools/callers_log_gen.h"
+#include "analysis/block_bitmaps.h"
+#include "analysis/callers_log.h"
+#include "analysis/log_scan.h"
+#include "platform/console.h"
+#include "scan_support.h"
+
+namespace {
+
+using nuvik::scan::kBlockBytes;
+namespace platform = nuvik::platform;
+
+enum class Reader { exact, block, block_portable };
+constexpr std::array<Reader, 2> kBlockReaders = {Reader::block, Reader::block_portable};
+
+const char* name_of(Reader reader) {
+  switch (reader) {
+    case Reader::exact:
+      return "exact";
+    case Reader::block:
+      return "block";
+    case Reader::block_portable:
+      return "block, portable pass";
+  }
+  return "?";
+}
+
+// Everything a scan leaves behind that anyone can see.
+struct Outcome {
+  nuvik::CallerTally tally;
+  bool ok = false;
+  std::array<std::string, 4> rows;  // console rows 13 to 16: a long number wraps onto them
+  int cursor_column = 0;
+  int cursor_row = 0;
+  int bells = 0;
+};
+
+Outcome scan(std::string_view log, char flag, Reader reader) {
+  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  const int bells_before = platform::console().bells_rung;
+  const auto result = scan_support::scan_log(log, flag, reader != Reader::exact);
+  nuvik::scan::use_portable_bitmaps(false);
+  Outcome outcome;
+  outcome.tally = result.tally;
+  outcome.ok = result.ok;
+  for (int k = 0; k < 4; ++k) outcome.rows[k] = scan_support::console_row(13 + k);
+  outcome.cursor_column = platform::console().column;
+  outcome.cursor_row = platform::console().row;
+  outcome.bells = platform::console().bells_rung - bells_before;
+  return outcome;
+}
+
+// The first difference between two outcomes, or empty when they are the same.
+std::string difference(const Outcome& want, const Outcome& got) {
+  const auto& a = want.tally;
+  const auto& b = got.tally;
+  if (a.counts != b.counts) return "counts";
+  if (a.total != b.total)
+    return "total " + std::to_string(a.total) + " vs " + std::to_string(b.total);
+  if (a.from_date.view() != b.from_date.view()) {
+    return "from date '" + std::string(a.from_date.view()) + "' vs '" +
+           std::string(b.from_date.view()) + "'";
+  }
+  if (a.from_known != b.from_known) return "from_known";
+  if (a.to_date.view() != b.to_date.view()) {
+    return "to date '" + std::string(a.to_date.view()) + "' vs '" + std::string(b.to_date.view()) +
+           "'";
+  }
+  if (want.ok != got.ok) return "ok";
+  for (std::size_t k = 0; k < want.rows.size(); ++k) {
+    if (want.rows[k] != got.rows[k]) {
+      return "row " + std::to_string(13 + k) + "\n  '" + want.rows[k] + "'\n  '" + got.rows[k] +
+             "'";
+    }
+  }
+  if (want.cursor_column != got.cursor_column || want.cursor_row != got.cursor_row) {
+    return "cursor";
+  }
+  if (want.bells != got.bells) return "bells";
+  return {};
+}
+
+// Both block readers give what the exact reader gives, with local logons counted and not.
+void expect_same_as_exact(std::string_view log) {
+  for (const char flag : {'Y', 'N'}) {
+    SCOPED_TRACE(std::string("flag ") + flag);
+    const Outcome want = scan(log, flag, Reader::exact);
+    for (const Reader reader : kBlockReaders) {
+      SCOPED_TRACE(name_of(reader));
+      EXPECT_EQ(difference(want, scan(log, flag, reader)), "");
+    }
+  }
+}
+
+std::string generated(std::uint64_t seed, std::uint64_t bytes) {
+  callers_log_gen::Options options;
+  options.seed = seed;
+  options.bytes = bytes;
+  options.local_percent = 20;
+  return callers_log_gen::generate_string(options);
+}
+
+// Whether the block scanner takes a block by itself, and what it leaves when it does not.
+struct FastRun {
+  bool taken = false;
+  nuvik::CallerTally tally;
+  bool expect_second_line = false;
+};
+
+FastRun fast_run(std::string_view block, Reader reader = Reader::block) {
+  std::string storage(block);
+  storage.append(platform::kReadSlack, '\0');
+  nuvik::scan::ScanState state;
+  FastRun run;
+  nuvik::scan::begin_scan(state, run.tally, platform::console(), false);
+  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  run.taken = nuvik::scan::scan_block_fast(state, {storage.data(), block.size()});
+  nuvik::scan::use_portable_bitmaps(false);
+  run.expect_second_line = state.expect_second_line;
+  return run;
+}
+
+const std::string kHeader = ">>> This callers log was started at 12:08:18 on 03-04-90\r\n";
+const std::string kLogon = "JOE called at 10:00:00 on 03-05-90 using Node 1 at 2400 baud\r\n";
+
+// Appends filler lines (no markers) until the log is `size` bytes long.
+void pad_to(std::string& log, std::size_t size) {
+  while (log.size() + 82 < size) log += std::string(78, '.') + "\r\n";
+  const std::size_t rest = size - log.size();
+  ASSERT_GE(rest, 2u);
+  log += std::string(rest - 2, '-') + "\r\n";
+}
+
+// Offset in the log of the byte that starts the n-th block: the scan starts after the header.
+std::size_t block_edge(int n) { return kHeader.size() + static_cast<std::size_t>(n) * kBlockBytes; }
+
+TEST(BlockScanner, GeneratedLogsReadAsExactly) {
+  for (const std::uint64_t seed : {1u, 2u, 3u, 1994u}) {
+    for (const std::uint64_t bytes : {3000u, 200'000u, 700'000u}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(bytes) + " bytes");
+      const std::string log = generated(seed, bytes);
+      expect_same_as_exact(log);
+      // The block scanner must really be doing the work on such logs.
+      EXPECT_TRUE(
+          fast_run(std::string_view(log).substr(0, log.rfind('\n', kBlockBytes) + 1)).taken);
+    }
+  }
+}
+
+TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
+  const std::string caller = "---- CALLER #4711 ----\r\n";
+  struct EdgeCase {
+    const char* name;
+    std::string log;
+  };
+  std::vector<EdgeCase> cases;
+  auto add = [&cases](const char* name, std::string log) {
+    cases.push_back({name, std::move(log)});
+  };
+  {
+    // A caller line whose line end is the block's last byte: its second line starts block 2.
+    std::string log = kHeader + caller + kLogon;
+    pad_to(log, block_edge(1) - caller.size());
+    add("caller line last in a block", log + caller + kLogon + caller + kLogon);
+  }
+  {
+    std::string log = kHeader + caller + kLogon;
+    pad_to(log, block_edge(1) - caller.size());
+    add("second line without marker opens the next block",
+        log + caller + "   From Tulsa, OK\r\n" + kLogon);
+  }
+  for (std::size_t back = 1; back < 14; ++back) {
+    // A marker cut by the 64 KiB window: the block ends before its line.
+    std::string log = kHeader;
+    pad_to(log, block_edge(1) - back);
+    add("a caller line across the window edge", log + "CALLER #99\r\n" + kLogon);
+  }
+  for (std::size_t back = 0; back < 3; ++back) {
+    std::string log = kHeader;
+    pad_to(log, block_edge(1) - 40 - back);
+    add("a logon line across the window edge", log + kLogon + kLogon);
+  }
+  {
+    // The window ends between CR and LF.
+    std::string log = kHeader + caller;
+    pad_to(log, block_edge(1) - 20);
+    log += std::string(19, 'x') + "\r\n" + kLogon;
+    add("CR as the last byte of the window", log);
+  }
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    // Markers at every offset from a 32-byte and 64-byte edge, with and without CR.
+    std::string log = kHeader + std::string(offset, ' ') + "CALLER #" + std::to_string(offset) +
+                      (offset % 2 == 0 ? "\r\n" : "\n") + std::string(offset, 'y') + kLogon;
+    add("markers at shifting offsets", log);
+  }
+  for (const std::size_t length : {254u, 255u, 256u, 257u, 258u}) {
+    for (const char* end : {"\n", "\r\n"}) {
+      // Lines around the 256-character piece limit, once as a caller line, once as a logon.
+      std::string caller_line = "CALLER #" + std::string(length - 8, '7');
+      std::string logon_line = kLogon.substr(0, kLogon.size() - 2);
+      logon_line += std::string(length - logon_line.size(), 'z');
+      add("long lines at the piece limit",
+          kHeader + caller_line + end + kLogon + caller + logon_line + end + logon_line + end);
+    }
+  }
+  {
+    std::string log = kHeader + caller + kLogon;
+    log += std::string(3 * kBlockBytes, 'q') + " called at 10:00:00 on 03-05-90 using Node 1\r\n";
+    add("a line longer than a block", log + caller + kLogon);
+  }
+  {
+    std::string log = kHeader + caller + kLogon;
+    pad_to(log, block_edge(1) + 500);
+    add("Ctrl-Z in the second block", log + caller + kLogon + "\x1a" + caller + kLogon);
+  }
+  {
+    std::string log = kHeader + caller + kLogon;
+    pad_to(log, block_edge(1) + 500);
+    add("a lone CR inside a marker", log + "CALL\rER #3\r\n" + kLogon + "JOE ca\rlled at 1\r\n");
+  }
+  {
+    // 246 digits and CR LF, and 247 and LF: the longest lines the block scanner takes.
+    std::string log = kHeader + "CALLER #" + std::string(246, '8') + "\r\n" + kLogon;
+    log += "CALLER # 1 2 3\r\n" + kLogon + "CALLER #" + std::string(247, '9') + "\n" + kLogon;
+    log += "CALLER #" + std::string(200, '6') + "\n";
+    add("a long number wraps onto the rows below, a short one after it", log);
+  }
+  add("a BEL in a caller number", kHeader + "CALLER #12\a3\r\n" + kLogon + caller + kLogon);
+  add("a NUL in a caller number", kHeader +
+                                      std::string("CALLER #12\0"
+                                                  "3\r\n",
+                                                  14) +
+                                      kLogon);
+  add("the last line has no line end", kHeader + caller + kLogon.substr(0, 50));
+  add("a caller line last in the log", kHeader + caller + kLogon + caller);
+  add("nothing but CRs", kHeader + std::string(100, '\r'));
+  add("a header and a lone LF", kHeader + "\n");
+  add("overlapping markers",
+      kHeader +
+          "CALLER #1\r\nA called at using Node  called at 10:00:00 on 03-06-90 using Node "
+          "LOCAL LOG ON\r\n");
+  for (const EdgeCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    expect_same_as_exact(row.log);
+  }
+}
+
+// A random log from fragments of markers, dates, line ends and other bytes. Without traps
+// every line stays within a piece and the only CRs come before an LF, so the block scanner
+// takes every block; with traps it falls back now and then.
+std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
+  callers_log_gen::Random random{seed};
+  static const std::string_view kFragments[] = {
+      "CALLER #",
+      "CALLER # 1 2",
+      "CALLER #77",
+      "** CALLER #",
+      " called at ",
+      " called at 10:00:00 on 03-05-90",
+      " called at 10:00:00 on 03-0",
+      " using Node ",
+      " using Node 1",
+      " LOCAL LOG ON",
+      "JOE called at 10:00:00 on 03-05-90 using Node 1 at 2400 baud",
+      "03-05-90",
+      "12/31/99",
+      "ab/cd/ef",
+      " ",
+      "   ",
+      "x",
+      "#",
+      " #",
+      "CALLER",
+      " called",
+      "d at",
+      " using",
+      "Node ",
+      " LOCAL",
+      "\t",
+      std::string_view("\0", 1),
+      "\xdb",
+      "\n",
+      "\r\n",
+      "\r\n",
+      "\n\n",
+  };
+  static const std::string_view kTraps[] = {"\r", "\x1a", "\a", "\r\r\n"};
+  std::string log;
+  std::size_t line = 0;
+  while (log.size() < bytes) {
+    std::string_view piece = kFragments[random.below(std::size(kFragments))];
+    if (traps && random.below(3000) == 0) piece = kTraps[random.below(std::size(kTraps))];
+    if (random.below(400) == 0) {
+      // A long run, near or past the piece limit.
+      const std::string run(200 + random.below(80), 'w');
+      if (traps || line + run.size() < 250) {
+        log += run;
+        line += run.size();
+      }
+    }
+    const bool ends_line = piece.find('\n') != std::string_view::npos;
+    if (!traps && !ends_line && line + piece.size() > 250) {
+      log += "\r\n";
+      line = 0;
+    }
+    log += piece;
+    line = ends_line ? 0 : line + piece.size();
+  }
+  return log;
+}
+
+TEST(BlockScanner, HostileLogsReadAsExactly) {
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const bool traps = seed % 3 == 0;
+    const std::string log = hostile_log(seed, 150'000 + seed * 997, traps);
+    if (!traps) {
+      const std::size_t first = log.find('\n') + 1;
+      const std::string_view rest = std::string_view(log).substr(first);
+      ASSERT_TRUE(fast_run(rest.substr(0, rest.rfind('\n', kBlockBytes) + 1)).taken);
+    }
+    expect_same_as_exact(log);
+    if (HasFailure()) break;  // one seed's report is enough
+  }
+}
+
+TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
+  const std::string lines = "CALLER #5\r\n" + kLogon + "   Logged off\r\n";
+  struct Row {
+    const char* name;
+    std::string block;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"plain lines", lines, true},
+      {"LF line ends", "CALLER #5\n" + kLogon.substr(0, kLogon.size() - 2) + "\n", true},
+      {"a NUL byte", lines + std::string(1, '\0') + "\r\n", true},
+      {"a line of 255 characters and LF", std::string(255, 'a') + "\n", true},
+      {"a line of 256 characters and LF", std::string(256, 'a') + "\n", false},
+      {"a lone CR", lines + "a\rb\r\n", false},
+      {"CR CR LF", lines + "a\r\r\n", false},
+      {"a Ctrl-Z", lines + "\x1a\r\n", false},
+      {"a BEL", lines + "CALLER #\a\r\n", false},
+      {"no line end at the end", lines + "x", false},
+      {"an empty block", "", false},
+  };
+  for (const Row& row : rows) {
+    for (const Reader reader : kBlockReaders) {
+      SCOPED_TRACE(std::string(row.name) + ", " + name_of(reader));
+      const FastRun run = fast_run(row.block, reader);
+      EXPECT_EQ(run.taken, row.taken);
+      if (!run.taken) {
+        // A declined block changes nothing.
+        EXPECT_EQ(run.tally.total, 0);
+        EXPECT_FALSE(run.tally.from_known);
+        EXPECT_FALSE(run.expect_second_line);
+      }
+    }
+  }
+}
+
+// The vector pass and the portable pass give the same bits and the same verdict.
+TEST(BlockScanner, BitmapPassesAgree) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  constexpr std::size_t kWords = 64;
+  constexpr std::string_view kAlphabet =
+      "CALLER #called at using Node LOCAL LOG ONd#\n\n\n\r\x1a\a";
+  callers_log_gen::Random random{42};
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes(kWords * nuvik::scan::kWordBytes + nuvik::scan::kBitmapReach, ' ');
+    // Mostly clean text, so that most rounds get past the traps.
+    const unsigned alphabet = round % 4 == 0 ? static_cast<unsigned>(kAlphabet.size())
+                                             : static_cast<unsigned>(kAlphabet.size()) - 3;
+    for (char& c : bytes) c = kAlphabet[random.below(alphabet)];
+    const bool find_local = round % 2 == 0;
+    std::array<std::uint64_t, kWords> ends_a{}, ends_b{}, marks_a{}, marks_b{};
+    std::size_t carry_a = random.below(300);
+    std::size_t carry_b = carry_a;
+    const bool ok_a = nuvik::scan::build_bitmaps_avx2(bytes.data(), kWords, find_local,
+                                                      ends_a.data(), marks_a.data(), &carry_a);
+    const bool ok_b = nuvik::scan::build_bitmaps_portable(bytes.data(), kWords, find_local,
+                                                          ends_b.data(), marks_b.data(), &carry_b);
+    ASSERT_EQ(ok_a, ok_b);
+    if (!ok_a) continue;
+    ASSERT_EQ(ends_a, ends_b);
+    ASSERT_EQ(marks_a, marks_b);
+    ASSERT_EQ(carry_a, carry_b);
+  }
+}
+
+}  // namespace
