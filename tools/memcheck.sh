@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs the whole test suite under valgrind memcheck: the unit tests themselves, and every run of
+# the real program that the end-to-end tests make. Any memory error or definite leak fails it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The plain build of the test command: valgrind wants no sanitizer in the way.
+cmake -S . -B build -G Ninja -DNUVIK_WERROR=ON >/dev/null
+cmake --build build
+valgrind=(/usr/bin/valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite)
+export NUVIK_E2E_WRAPPER="${valgrind[*]}"
+"${valgrind[@]}" build/tests/nuvik_tests --gtest_brief=1
+build/tests/nuvik_e2e_tests --gtest_brief=1
