@@ -152,7 +152,7 @@ TEST(BlockScanner, GeneratedLogsReadAsExactly) {
       expect_same_as_exact(log);
       // The block scanner must really be doing the work on such logs.
       EXPECT_TRUE(
-          fast_run(std::string_view(log).substr(0, log.rfind('\n', kBlockBytes) + 1)).taken);
+          fast_run(std::string_view(log).substr(0, log.rfind('\n', kBlockBytes - 1) + 1)).taken);
     }
   }
 }
@@ -327,7 +327,7 @@ TEST(BlockScanner, HostileLogsReadAsExactly) {
     if (!traps) {
       const std::size_t first = log.find('\n') + 1;
       const std::string_view rest = std::string_view(log).substr(first);
-      ASSERT_TRUE(fast_run(rest.substr(0, rest.rfind('\n', kBlockBytes) + 1)).taken);
+      ASSERT_TRUE(fast_run(rest.substr(0, rest.rfind('\n', kBlockBytes - 1) + 1)).taken);
     }
     expect_same_as_exact(log);
     if (HasFailure()) break;  // one seed's report is enough
