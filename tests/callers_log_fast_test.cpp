@@ -371,7 +371,7 @@ TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
 
 // The vector pass and the portable pass give the same bits and the same verdict.
 TEST(BlockScanner, BitmapPassesAgree) {
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  if (!nuvik::scan::vector_bitmaps_usable()) GTEST_SKIP() << "no AVX2 here";
   constexpr std::size_t kWords = 64;
   constexpr std::string_view kAlphabet =
       "CALLER #called at using Node LOCAL LOG ONd#\n\n\n\r\x1a\a";

@@ -40,4 +40,7 @@ bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local
                             std::uint64_t* line_ends, std::uint64_t* candidates,
                             std::size_t* carry);
 
+// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2 and LZCNT).
+bool vector_bitmaps_usable();
+
 }  // namespace nuvik::scan

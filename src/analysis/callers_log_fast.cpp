@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
 #include "analysis/weekday.h"
@@ -29,20 +33,30 @@ constexpr std::size_t kTailWords = 2;
 
 bool g_portable_forced = false;
 
-bool vector_pass_usable() {
+}  // namespace
+
+bool vector_bitmaps_usable() {
 #if defined(__x86_64__) || defined(__i386__)
-  // The vector file is built for AVX2 with BMI1, BMI2 and LZCNT.
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("abm");
+  // The vector file is built for AVX2 with BMI1, BMI2 and LZCNT. Not every compiler's builtin
+  // knows LZCNT by name, so that one is read from CPUID: leaf 0x80000001, ECX bit 5.
+  constexpr unsigned kExtendedLeaf = 0x80000001u;
+  constexpr unsigned kLzcntBit = 1u << 5;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  const bool lzcnt =
+      __get_cpuid(kExtendedLeaf, &eax, &ebx, &ecx, &edx) != 0 && (ecx & kLzcntBit) != 0;
+  return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
 #else
   return false;
 #endif
 }
 
+namespace {
+
 BuildBitmaps best_pass() {
 #if defined(__x86_64__) || defined(__i386__)
   static const BuildBitmaps best =
-      vector_pass_usable() ? build_bitmaps_avx2 : build_bitmaps_portable;
+      vector_bitmaps_usable() ? build_bitmaps_avx2 : build_bitmaps_portable;
   return best;
 #else
   return build_bitmaps_portable;
