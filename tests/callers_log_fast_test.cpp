@@ -243,6 +243,12 @@ TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
                                       kLogon);
   add("the last line has no line end", kHeader + caller + kLogon.substr(0, 50));
   add("a caller line last in the log", kHeader + caller + kLogon + caller);
+  // Without a header the first record gives the from date; a later record without a logon
+  // line must still leave the to date empty.
+  add("no header, last record without logon line",
+      "x\r\n" + caller + kLogon + kLogon + caller + "   From Reno, NV\r\n");
+  add("no header, caller line last", "x\r\n" + caller + kLogon + caller);
+  add("no header, two caller lines last", "x\r\n" + caller + kLogon + caller + caller);
   add("nothing but CRs", kHeader + std::string(100, '\r'));
   add("a header and a lone LF", kHeader + "\n");
   add("overlapping markers",

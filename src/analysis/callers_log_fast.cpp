@@ -262,6 +262,7 @@ struct BlockRun {
   std::size_t second_start = 0;  // where the awaited second line starts
   const char* date_at;           // the current date: tally.to_date until a line sets it
   std::size_t date_length;
+  bool date_set = false;  // a line of this block set the date since tally.to_date was written
   int weekday;
   std::array<std::int32_t, 7> counts{};
   std::size_t callers = 0;  // entries in store.numbers
@@ -280,6 +281,7 @@ struct BlockRun {
   void set_date(std::size_t at, std::size_t length) {
     date_at = data + at;
     date_length = length;
+    date_set = true;
     const std::uint64_t keep =
         length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
     const PackedDate packed{load_8(date_at) & keep, length};
@@ -292,12 +294,15 @@ struct BlockRun {
 
   void clear_date() {
     date_length = 0;
+    date_set = true;
     weekday = state.empty_weekday;
   }
 
   void store_date() {
-    if (date_at != tally.to_date.bytes.data()) tally.to_date.assign({date_at, date_length});
+    if (!date_set) return;
+    tally.to_date.assign({date_at, date_length});
     date_at = tally.to_date.bytes.data();
+    date_set = false;
   }
 
   void take_from_date() {

@@ -1,6 +1,7 @@
 // Record rules of the callers log, shared by the exact line reader and the block scanner:
 // caller lines, their second lines, the counting test, dates and the progress row.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 
