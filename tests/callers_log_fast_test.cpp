@@ -325,6 +325,15 @@ std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
   return log;
 }
 
+// Small logs: a block with only a few records, where every record's effect shows at the end.
+TEST(BlockScanner, SmallHostileLogsReadAsExactly) {
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    expect_same_as_exact(hostile_log(seed, 40 + seed % 300, seed % 3 == 0));
+    if (HasFailure()) break;
+  }
+}
+
 TEST(BlockScanner, HostileLogsReadAsExactly) {
   for (std::uint64_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
