@@ -5,14 +5,15 @@
 #   bench/run_vs_wc.sh [LOG]
 #
 # LOG defaults to a 1 GiB generated log in the bench build directory, made on the first run.
-# BUILD_DIR (default build-bench, configured Release with -DNUVIK_BENCH=ON), RUNS (default 5)
-# and SIZE (default 1G, for a generated log) can be set in the environment.
+# BUILD_DIR (default build-bench, configured Release with -DNUVIK_BENCH=ON; any build directory
+# of the project works), RUNS (default 5) and SIZE (default 1G, for a generated log) can be set
+# in the environment.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench}
+build=$(realpath -m "${BUILD_DIR:-$root/build-bench}")
 runs=${RUNS:-5}
 size=${SIZE:-1G}
-log=${1:-$build/callers-$size.log}
+log=$(realpath -m "${1:-$build/callers-$size.log}")  # the program runs in a scratch directory
 
 if [[ ! -x /usr/bin/time ]]; then
   apt-get install -y time >/dev/null

@@ -26,7 +26,8 @@ std::uint32_t mask_of(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-HalfMasks scan_32(const char* at, bool find_local) {
+// Inline: it runs twice per word, and a call per half costs more than the work in it.
+inline HalfMasks scan_32(const char* at, bool find_local) {
   const __m256i b0 = load(at);
   const __m256i b1 = load(at + 1);
   const __m256i b6 = load(at + 6);

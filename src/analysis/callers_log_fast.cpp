@@ -167,10 +167,13 @@ constexpr std::uint64_t kLocalTail = tail_of(kLocalMarker);
 // time, " on " and the date.
 constexpr std::size_t kUsingNodeOffset = kDateOffset + kDateChars;
 
+// The helpers of the walk are marked inline: they run once or twice per marker, and an
+// optimizing build that is not told so may leave them as calls.
+
 // Which marker, if any, starts at a candidate. The byte at offset 7 tells the candidates apart.
 // The bytes read may run past the block into the reader's slack; a marker found there would
 // have to hold the block's last line end, so none is.
-Marker confirm(const char* at) {
+inline Marker confirm(const char* at) {
   switch (at[7]) {
     case '#':
       return load_8(at) == kCallerHead ? Marker::caller : Marker::none;
@@ -186,7 +189,7 @@ Marker confirm(const char* at) {
 
 // The first line end at or after `from`; the block ends with one, so there always is one. The
 // bitmap has a spare zero word at its end for the look one word ahead.
-std::size_t next_line_end(const std::uint64_t* ends, std::size_t from) {
+inline std::size_t next_line_end(const std::uint64_t* ends, std::size_t from) {
   std::size_t word = from / kWordBytes;
   const auto shift = static_cast<unsigned>(from % kWordBytes);
   // Most lines end within 64 bytes of a marker: look at the 64 bits from `from` on first.
