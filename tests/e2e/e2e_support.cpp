@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,30 +72,31 @@ void copy_tree(const fs::path& from, const fs::path& to) {
   }
 }
 
-namespace {
-
-void drain(std::array<int, 2> fds, std::string& out, std::string& err) {
-  std::array<pollfd, 2> polls{{{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}}};
-  std::array<std::string*, 2> sinks{&out, &err};
-  int open_count = 2;
+bool drain_until(std::span<const int> fds, std::span<std::string* const> sinks,
+                 std::chrono::steady_clock::time_point deadline) {
+  std::vector<pollfd> polls;
+  for (const int fd : fds) polls.push_back(pollfd{fd, POLLIN, 0});
+  std::size_t open_count = polls.size();
   while (open_count > 0) {
-    if (::poll(polls.data(), polls.size(), -1) < 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const auto wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
+    if (::poll(polls.data(), polls.size(), wait_ms) < 0) continue;
     for (std::size_t i = 0; i < polls.size(); ++i) {
       if (polls[i].fd < 0 || polls[i].revents == 0) continue;
       char buffer[4096];
       const ssize_t got = ::read(polls[i].fd, buffer, sizeof buffer);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        ::close(polls[i].fd);
+      } else if (got == 0 || errno != EINTR) {
         polls[i].fd = -1;
         --open_count;
       }
     }
   }
+  return true;
 }
-
-}  // namespace
 
 RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env, const fs::path& binary) {
@@ -123,7 +126,11 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   RunResult result;
-  drain({out_pipe[0], err_pipe[0]}, result.out, result.err);
+  // No deadline of its own: the test's own timeout stops a run that hangs.
+  const std::array<int, 2> fds{out_pipe[0], err_pipe[0]};
+  const std::array<std::string*, 2> sinks{&result.out, &result.err};
+  drain_until(fds, sinks, std::chrono::steady_clock::time_point::max());
+  for (const int fd : fds) ::close(fd);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
   }

@@ -2,8 +2,10 @@
 // the real binary detached from any terminal, and a readable byte diff for mismatches.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,12 @@ int wait_for_exit(int pid);
 // True when another process holds a lock on the file that would stop a bulletin open (an
 // open-file-description or POSIX write lock); asks without taking one.
 bool is_locked_elsewhere(const fs::path& path);
+
+// Reads every descriptor until each reaches its end or fails (a terminal's side reads EIO once
+// the last slave descriptor is gone), appending what it gives to its sink; false when the
+// deadline passes first. The descriptors stay open.
+bool drain_until(std::span<const int> fds, std::span<std::string* const> sinks,
+                 std::chrono::steady_clock::time_point deadline);
 
 // Empty when equal; otherwise the first differing offset with both sides in hex and text.
 std::string byte_diff(std::string_view expected, std::string_view got);

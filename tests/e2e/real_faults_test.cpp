@@ -52,6 +52,28 @@ void expect_complete_plain_bulletin(const std::string& plain) {
   EXPECT_LE(plain.size(), 80u * 22);
 }
 
+// A callers log that never ends: a FIFO that this test keeps open for writing, so a run scanning
+// it waits for more. Starts with the records of a realistic log.
+struct EndlessLog {
+  int writer = -1;
+  std::string records = read_file(sample_log("case0000"));
+  explicit EndlessLog(const fs::path& path) {
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (writer < 0) throw std::runtime_error("cannot open the FIFO");
+    write(records);
+  }
+  ~EndlessLog() { end(); }
+  EndlessLog(const EndlessLog&) = delete;
+  EndlessLog& operator=(const EndlessLog&) = delete;
+  void write(std::string_view bytes) const { (void)!::write(writer, bytes.data(), bytes.size()); }
+  // The end of the log: a run that scans it finishes.
+  void end() {
+    if (writer >= 0) ::close(writer);
+    writer = -1;
+  }
+};
+
 TEST(RealFaults, ReadOnlyBulletinDirectory) {
   if (::geteuid() != 0 && ::access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs setpriv to run as another user";
@@ -105,19 +127,12 @@ TEST(RealFaults, SignalDuringScanKeepsTheOldBulletins) {
     TempDir work("signal");
     write_settings(work.path);
     for (const std::string_view name : kBulletins) write_file(work.path / name, kOld);
-    // A log that never ends: a FIFO whose writer stays open keeps the scan waiting for more.
-    const fs::path fifo = work.path / kLogName;
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    const std::string start = read_file(sample_log("case0000"));
-    ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    EndlessLog log(work.path / kLogName);
     const int pid = spawn_detached(work.path, {});
     // Once the bulletins are held, the run is past its opens and in the scan.
     EXPECT_TRUE(wait_until([&] { return is_locked_elsewhere(work.path / kBulletins[2]); }));
     ::kill(pid, signal_number);
     EXPECT_EQ(wait_for_exit(pid), 128 + signal_number);
-    ::close(writer);
     for (const std::string_view name : kBulletins)
       EXPECT_EQ(read_file(work.path / name), kOld) << name;
   }
@@ -142,12 +157,7 @@ TEST(RealFaults, LogCutShortDuringTheScan) {
 TEST(RealFaults, TwoRunsAtOnceOnTheSameSettings) {
   TempDir work("twice");
   write_settings(work.path);
-  const fs::path fifo = work.path / kLogName;
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const std::string records = read_file(sample_log("case0000"));
-  ASSERT_EQ(::write(writer, records.data(), records.size()), static_cast<ssize_t>(records.size()));
+  EndlessLog log(work.path / kLogName);
   const int first = spawn_detached(work.path, {});
   ASSERT_TRUE(wait_until([&] { return is_locked_elsewhere(work.path / kBulletins[2]); }));
   // Both runs now wait on the FIFO; lines without markers go to whichever reads first, until the
@@ -156,14 +166,14 @@ TEST(RealFaults, TwoRunsAtOnceOnTheSameSettings) {
   std::atomic<bool> second_done = false;
   feeder = std::thread([&] {
     while (!second_done) {
-      (void)!::write(writer, "x\n", 2);
+      log.write("x\n");
       std::this_thread::sleep_for(5ms);
     }
   });
   const TerminalRun second = run_in_terminal(work.path);
   second_done = true;
   feeder.join();
-  ::close(writer);  // the end of the log: the first run finishes
+  log.end();  // the first run finishes
   EXPECT_EQ(second.exit_code, 1);
   EXPECT_NE(second.row_text(kFailureRow).find(failure_message("Opening", kBulletins[0], "Output")),
             std::string::npos)
@@ -172,8 +182,8 @@ TEST(RealFaults, TwoRunsAtOnceOnTheSameSettings) {
   const auto winner = snapshot(work.path);
   // The winner's bulletins are whole: the same as a run alone on the same records (the extra
   // lines have no markers and the records end with a complete one).
-  fs::remove(fifo);
-  write_file(fifo, records);
+  fs::remove(work.path / kLogName);
+  write_file(work.path / kLogName, log.records);
   EXPECT_EQ(run_detached(work.path, {}).exit_code, 0);
   for (const std::string_view name : kBulletins) {
     EXPECT_EQ(winner.at(std::string(name)), read_file(work.path / name)) << name;

@@ -149,33 +149,6 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
   ::_exit(127);
 }
 
-// Reads the terminal and both pipes until all three are closed or the deadline passes.
-bool drain_until(std::array<int, 3> fds, std::array<std::string*, 3> sinks,
-                 std::chrono::steady_clock::time_point deadline) {
-  std::array<pollfd, 3> polls{};
-  for (std::size_t i = 0; i < fds.size(); ++i) polls[i] = pollfd{fds[i], POLLIN, 0};
-  int open_count = 3;
-  while (open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    if (::poll(polls.data(), polls.size(), static_cast<int>(left.count())) < 0) continue;
-    for (std::size_t i = 0; i < polls.size(); ++i) {
-      if (polls[i].fd < 0 || polls[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(polls[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        // The terminal side reads EIO once the last slave descriptor is gone.
-        polls[i].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string TerminalRun::row_text(int row) const {
@@ -213,7 +186,9 @@ TerminalRun run_in_terminal(const fs::path& cwd, const TerminalOptions& options)
   ::close(err_pipe[1]);
 
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-  if (!drain_until({master, out_pipe[0], err_pipe[0]}, {&run.raw, &run.out, &run.err}, deadline)) {
+  const std::array<int, 3> fds{master, out_pipe[0], err_pipe[0]};
+  const std::array<std::string*, 3> sinks{&run.raw, &run.out, &run.err};
+  if (!drain_until(fds, sinks, deadline)) {
     run.timed_out = true;
     ::kill(child, SIGKILL);
   }
