@@ -26,7 +26,6 @@ constexpr int kFailureRow = 7;
 constexpr int kScreenMiddle = 40;
 // The fixed part of every failure message: "Error Opening " + " file for " + " ...... Aborting!".
 constexpr std::size_t kFailureFixedChars = 41;
-constexpr std::string_view kHyphens44 = "--------------------------------------------";
 
 constexpr std::size_t kSettingsBuffer = 4096;
 constexpr std::size_t kLogBuffer = 192 * 1024;  // three blocks of the block scanner
@@ -104,14 +103,22 @@ void write_at(platform::ConsoleScreen& screen, int column, int row, std::string_
   platform::console_write(screen, text);
 }
 
+struct BannerRow {
+  int column;
+  int row;
+  std::string_view text;
+};
+constexpr BannerRow kBanner[] = {
+    {29, 1, "Ryx Software Presents!"},
+    {18, 2, "NUVIK,  Bulletin Creator for Spitfire BBS's"},
+    {18, 3, "--------------------------------------------"},  // 44 hyphens
+    {34, 4, "Version "},                                      // and kVersion
+};
+
 void draw_banner(platform::ConsoleScreen& screen) {
   platform::console_clear(screen);
   platform::console_set_color(screen, kBannerColor);
-  write_at(screen, 29, 1, "Ryx Software Presents!");
-  write_at(screen, 18, 2, "NUVIK,  Bulletin Creator for Spitfire BBS's");
-  write_at(screen, 18, 3, kHyphens44);
-  platform::console_move_to(screen, 34, 4);
-  platform::console_write(screen, "Version ");
+  for (const BannerRow& line : kBanner) write_at(screen, line.column, line.row, line.text);
   platform::console_write(screen, kVersion);
   platform::console_set_color(screen, kTextColor);
   platform::console_present(screen);
@@ -214,11 +221,11 @@ void end_run(int exit_code) {
 
 void run_bulletins(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::exit(print_to_stdout(kUsage) ? 0 : 1);
+    platform::exit_process(print_to_stdout(kUsage) ? 0 : 1);
   }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::exit(print_to_stdout("nuvik ") && print_to_stdout(kVersion) && print_to_stdout("\n") ? 0
-                                                                                              : 1);
+    platform::exit_process(
+        print_to_stdout("nuvik ") && print_to_stdout(kVersion) && print_to_stdout("\n") ? 0 : 1);
   }
   Run& run = the_run();
   bind_bulletins(run);
