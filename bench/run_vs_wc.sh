@@ -15,9 +15,7 @@ runs=${RUNS:-5}
 size=${SIZE:-1G}
 log=$(realpath -m "${1:-$build/callers-$size.log}")  # the program runs in a scratch directory
 
-if [[ ! -x /usr/bin/time ]]; then
-  apt-get install -y time >/dev/null
-fi
+"$root/tools/install-deps.sh"  # /usr/bin/time among them
 if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUVIK_BENCH=ON >/dev/null
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config            # build
   libgtest-dev libvterm-dev                   # tests: GoogleTest, terminal emulator for screen tests
-  libbenchmark-dev                            # bench/
+  libbenchmark-dev time                       # bench/: Google Benchmark, peak RSS
   clang libclang-rt-14-dev                    # libFuzzer targets
   valgrind clang-format util-linux            # memcheck run, format check, setpriv
 )
