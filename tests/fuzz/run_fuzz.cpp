@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -120,18 +121,25 @@ std::string_view chart_part(std::string_view file, const nuvik::BulletinText& te
   return file.substr(header.size(), file.size() - header.size() - footer.size());
 }
 
-std::string without_color_switches(std::string_view ansi) {
-  std::string plain;
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    if (ansi[i] == '\x1b' && i + 1 < ansi.size() && ansi[i + 1] == '[') {
+// Removes every well-formed color switch (ESC "[", digits, ";" or "-", "m"). Data texts may hold
+// escape bytes of their own; those that look like a switch go from both sides alike.
+std::string without_color_switches(std::string_view text) {
+  std::string kept;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t end = i + 2;
-      while (end < ansi.size() && ansi[end] != 'm') ++end;
-      i = end;
-      continue;
+      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) != 0 ||
+                                   text[end] == ';' || text[end] == '-')) {
+        ++end;
+      }
+      if (end < text.size() && text[end] == 'm') {
+        i = end;
+        continue;
+      }
     }
-    plain += ansi[i];
+    kept += text[i];
   }
-  return plain;
+  return kept;
 }
 
 }  // namespace
@@ -183,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected_ansi_text += plain_chart.substr(line_start, end - line_start) + " \r\n";
     line_start = end + 2;
   }
-  fuzz::require(without_color_switches(chart_part(first.ansi, texts)) == expected_ansi_text,
+  fuzz::require(without_color_switches(chart_part(first.ansi, texts)) ==
+                    without_color_switches(expected_ansi_text),
                 "the ANSI chart shows the plain chart");
 
   // Every RIP line between header and footer is a command line ending in CR LF.
