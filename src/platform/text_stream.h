@@ -33,7 +33,7 @@ struct TextReader {
 
 TextReader text_reader_for_fd(int fd, std::span<char> buffer);
 // The text must stay alive while it is read and have kReadSlack readable bytes after its end
-// (a std::string's data does not; use memory_text_with_slack in tests).
+// (a std::string's data does not: tests append the slack to their copy of the text).
 TextReader text_reader_for_memory(std::string_view text);
 
 // Reads one piece: characters up to and including a line end, or `max_chars` characters,
