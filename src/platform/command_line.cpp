@@ -1,0 +1,96 @@
+#include "platform/command_line.h"
+
+namespace nuvik::platform {
+namespace {
+
+constexpr std::string_view kOptionPrefix = "--";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr OptionSpec kHelp{"--help", false};
+constexpr OptionSpec kVersion{"--version", false};
+
+const OptionSpec* find_spec(std::string_view name, std::span<const OptionSpec> specs) {
+  if (name == kHelp.name) return &kHelp;
+  if (name == kVersion.name) return &kVersion;
+  for (const OptionSpec& spec : specs) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+void note_problem(CommandLine& line, CommandLineProblem problem, std::string_view argument) {
+  if (line.problem != CommandLineProblem::none) return;  // the first one is what the user sees
+  line.problem = problem;
+  line.problem_argument = argument;
+}
+
+}  // namespace
+
+std::string_view problem_text(CommandLineProblem problem) {
+  switch (problem) {
+    case CommandLineProblem::none:
+      return {};
+    case CommandLineProblem::unknown_option:
+      return "unknown option";
+    case CommandLineProblem::missing_value:
+      return "needs a value";
+    case CommandLineProblem::unwanted_value:
+      return "takes no value";
+    case CommandLineProblem::too_many:
+      return "too many options";
+  }
+  return {};
+}
+
+const GivenOption* CommandLine::find(std::string_view name) const {
+  const GivenOption* found = nullptr;
+  for (std::size_t k = 0; k < option_count; ++k) {
+    if (options[k].name == name) found = &options[k];
+  }
+  return found;
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv,
+                               std::span<const OptionSpec> specs) {
+  CommandLine line;
+  int k = 1;
+  for (; k < argc; ++k) {
+    const std::string_view argument = argv[k];
+    if (argument == kEndOfOptions) {
+      ++k;
+      break;
+    }
+    if (!argument.starts_with(kOptionPrefix)) break;
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionSpec* spec = find_spec(name, specs);
+    if (spec == nullptr) {
+      note_problem(line, CommandLineProblem::unknown_option, name);
+      continue;
+    }
+    GivenOption given{spec->name, {}};
+    if (equals != std::string_view::npos) {
+      if (!spec->takes_value) note_problem(line, CommandLineProblem::unwanted_value, name);
+      given.value = argument.substr(equals + 1);
+    } else if (spec->takes_value) {
+      if (k + 1 >= argc) {
+        note_problem(line, CommandLineProblem::missing_value, name);
+        continue;
+      }
+      given.value = argv[++k];
+    }
+    if (spec == &kHelp) line.help = true;
+    if (spec == &kVersion) line.version = true;
+    if (line.option_count == line.options.size()) {
+      note_problem(line, CommandLineProblem::too_many, name);
+      continue;
+    }
+    line.options[line.option_count++] = given;
+  }
+  if (k < argc) {
+    line.has_operand = true;
+    line.operand = argv[k];
+  }
+  return line;
+}
+
+}  // namespace nuvik::platform

@@ -1,0 +1,53 @@
+// The command line that every program of the suite shares: options first, each starting with
+// "--" (a value after a space or an "="), "--" ends them, and the first other argument is the
+// operand; anything after the operand is ignored. Parsing only: no printing, no exit.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace nuvik::platform {
+
+inline constexpr std::size_t kMaxOptions = 16;
+
+struct OptionSpec {
+  std::string_view name;  // with its "--"
+  bool takes_value = false;
+};
+
+enum class CommandLineProblem { none, unknown_option, missing_value, unwanted_value, too_many };
+
+// "unknown option", "needs a value", "takes no value", "too many options"; empty for none.
+[[nodiscard]] std::string_view problem_text(CommandLineProblem problem);
+
+struct GivenOption {
+  std::string_view name;  // as in the spec, with its "--"
+  std::string_view value;
+};
+
+struct CommandLine {
+  std::array<GivenOption, kMaxOptions> options{};
+  std::size_t option_count = 0;
+  bool has_operand = false;
+  std::string_view operand;
+  bool help = false;     // "--help" was among the options
+  bool version = false;  // "--version" was among the options
+  // The first problem found, and the argument it was found in; "--help" and "--version" are
+  // still looked for after it.
+  CommandLineProblem problem = CommandLineProblem::none;
+  std::string_view problem_argument;
+
+  [[nodiscard]] bool ok() const { return problem == CommandLineProblem::none; }
+  // The value of the last use of `name`, or nullptr when it was not given.
+  [[nodiscard]] const GivenOption* find(std::string_view name) const;
+};
+
+// Parses argv[1..argc) against `specs`; "--help" and "--version" are always known. An option is
+// matched whole ("--top" is not "--topx"); a value goes after "=" or in the next argument, which
+// may itself start with "--". A repeated option keeps every use, in order.
+CommandLine parse_command_line(int argc, const char* const* argv,
+                               std::span<const OptionSpec> specs);
+
+}  // namespace nuvik::platform

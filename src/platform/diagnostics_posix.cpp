@@ -1,0 +1,78 @@
+// POSIX side of the diagnostics: straight write() calls on descriptors 1 and 2, so nothing is
+// buffered behind the process's back and a failed write is seen.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/diagnostics.h"
+
+namespace nuvik::platform {
+namespace {
+
+constexpr std::string_view kCutMark = "...";
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+void add_byte(ErrorLine& line, char c) {
+  // Room is kept for the cut mark, so a cut line still says that it was cut.
+  if (line.length + kCutMark.size() >= line.bytes.size()) {
+    line.cut = true;
+    return;
+  }
+  line.bytes[line.length++] = c;
+}
+
+}  // namespace
+
+void add_text(ErrorLine& line, std::string_view text) {
+  for (const char c : text) add_byte(line, c);
+}
+
+void add_outside_text(ErrorLine& line, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      add_byte(line, c);
+      continue;
+    }
+    // All four bytes or none: half an escape would read as a different byte.
+    if (line.length + 4 + kCutMark.size() >= line.bytes.size()) {
+      line.cut = true;
+      return;
+    }
+    add_byte(line, '\\');
+    add_byte(line, 'x');
+    add_byte(line, kHex[byte >> 4]);
+    add_byte(line, kHex[byte & 0xF]);
+  }
+}
+
+bool emit_error_line(const ErrorLine& line) {
+  std::array<char, kErrorLineBytes + 1> out{};
+  std::size_t used = line.length;
+  std::copy_n(line.bytes.begin(), used, out.begin());
+  if (line.cut) {
+    std::copy(kCutMark.begin(), kCutMark.end(), out.begin() + static_cast<std::ptrdiff_t>(used));
+    used += kCutMark.size();
+  }
+  out[used++] = '\n';
+  return write_all(STDERR_FILENO, {out.data(), used});
+}
+
+bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool write_standard_output(std::string_view text) { return write_all(STDOUT_FILENO, text); }
+
+}  // namespace nuvik::platform
