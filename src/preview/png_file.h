@@ -1,0 +1,36 @@
+// PNG files for the preview: an RGB picture in memory, written to or read from a file through
+// libpng. Reading is for tests and tools that compare pictures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nuvik::preview {
+
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top down
+
+  [[nodiscard]] std::size_t offset(int x, int y) const {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)) *
+           3;
+  }
+};
+
+// Writes the picture as an 8-bit RGB PNG. False, with `error` set, when the file cannot be made
+// or written in full; a partly written file is removed.
+bool write_png(const std::string& path, const RgbPicture& picture, std::string& error);
+// Encodes the picture as PNG bytes in memory.
+bool encode_png(const RgbPicture& picture, std::string& bytes, std::string& error);
+// Reads any PNG (palette, grey, alpha and 16-bit ones are turned into 8-bit RGB; alpha is
+// dropped). False, with `error` set, for a file that is missing or not a PNG.
+bool read_png(const std::string& path, RgbPicture& picture, std::string& error);
+// The same from bytes in memory (libansilove hands its PNG over this way).
+bool decode_png(std::string_view bytes, RgbPicture& picture, std::string& error);
+
+}  // namespace nuvik::preview
