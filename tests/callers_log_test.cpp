@@ -67,7 +67,7 @@ std::vector<ScanCase> scan_cases() {
       {"no header: the first caller line is lost, its logon counts on the empty date",
        caller("1") + logon(kMonday) + caller("2") + logon(kSunday),
        'Y',
-       {0, 0, 0, 1, 0, 0, 1},
+       {0, 1, 0, 0, 0, 0, 1},
        kSunday,
        true,
        kSunday},
@@ -81,14 +81,14 @@ std::vector<ScanCase> scan_cases() {
       {"second line without logon markers: empty date, not counted",
        "x\n" + caller("1") + "garbage\r\n" + logon(kMonday) + caller("2") + logon(kTuesday),
        'Y',
-       {0, 1, 0, 1, 0, 0, 0},
+       {0, 2, 0, 0, 0, 0, 0},
        "",
        true,
        kTuesday},
       {"two caller lines in a row",
        "x\n" + caller("1") + caller("2") + logon(kMonday),
        'Y',
-       {0, 0, 0, 1, 0, 0, 0},
+       {0, 1, 0, 0, 0, 0, 0},
        "",
        true,
        ""},
@@ -146,21 +146,21 @@ std::vector<ScanCase> scan_cases() {
       {"the date field is read up to the line end",
        "x\n" + caller("1") + " using Node  called at 10:00:00 on 03-06\r\n",
        'Y',
-       {0, 1, 0, 0, 0, 0, 0},
+       {1, 0, 0, 0, 0, 0, 0},
        "03-06",
        true,
-       "03-06"},  // 3, 6, 0: 6 March 1900, a Tuesday?
+       "03-06"},  // 3, 6, 0: 6 March 2000, a Monday
       {"a logon line too short for a date gives the empty date",
        "x\n" + caller("1") + " using Node  called at 1\r\n",
        'Y',
-       {0, 0, 0, 1, 0, 0, 0},
+       {0, 1, 0, 0, 0, 0, 0},
        "",
        true,
        ""},
       {"letters where the date belongs",
        "x\n" + caller("1") + logon("ab/cd/ef"),
        'Y',
-       {0, 0, 0, 1, 0, 0, 0},
+       {0, 1, 0, 0, 0, 0, 0},
        "ab/cd/ef",
        true,
        "ab/cd/ef"},
@@ -210,7 +210,7 @@ std::vector<ScanCase> scan_cases() {
       {"a line of exactly 256 characters leaves its bare line end as the next line",
        "x\nCALLER #1" + std::string(247, 'x') + "\n" + logon(kMonday),
        'Y',
-       {0, 0, 0, 1, 0, 0, 0},
+       {0, 1, 0, 0, 0, 0, 0},
        "",
        true,
        ""},
@@ -262,8 +262,8 @@ TEST(CallersLog, CountsBeyond32767) {
   std::string log = kHeader;
   for (int i = 0; i < 40000; ++i) log += logon(kMonday);
   const auto result = scan_support::scan_log(log);
-  // Before any caller record the date is empty: every line counts on Thursday.
-  EXPECT_EQ(result.tally.counts[3], 40000);
+  // Before any caller record the date is empty: every line counts on Tuesday (30 November 1999).
+  EXPECT_EQ(result.tally.counts[1], 40000);
   EXPECT_EQ(result.tally.total, 40000);
 }
 

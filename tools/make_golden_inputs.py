@@ -18,7 +18,8 @@ CRLF = "\r\n"
 
 def day_of(date):
     month, day, year = (int(part) for part in date.split("-"))
-    return datetime.date(1900 + year, month, day).strftime("%A")
+    # Two-digit years from 80 on are 1980 to 1999, the others 2000 + year.
+    return datetime.date((1900 if year >= 80 else 2000) + year, month, day).strftime("%A")
 
 
 def callers_log(start, records):

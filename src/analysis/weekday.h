@@ -1,5 +1,6 @@
-// Weekday of a callers-log date: a closed integer formula, years 1900 to 1999. No I/O and no
-// calendar service; every input gives an index 0 (Monday) to 6 (Sunday).
+// Weekday of a callers-log date: a closed integer formula, two-digit years 80-99 as 1980-1999
+// and 00-79 as 2000-2079. No I/O and no calendar service; every input gives an index 0 (Monday)
+// to 6 (Sunday).
 #pragma once
 
 #include <string_view>
@@ -7,10 +8,10 @@
 namespace nuvik {
 
 inline constexpr int kMonday = 0;
-inline constexpr int kSunday = 6;
 
-// Weekday index of month m, day d, two-digit year y (1900 + y). Nothing is checked: day 0 is
-// the last day of the month before, month 13 is January of the next year, and so on.
+// Weekday index of month m, day d, two-digit year y (1900 + y from 80 on, else 2000 + y, so the
+// garbage years -9 to -1 are 1991 to 1999). Nothing is checked: day 0 is the last day of the
+// month before, month 13 is January of the next year, and so on.
 [[nodiscard]] int weekday_of(int m, int d, int y);
 
 // One date field (two characters at most) read like atoi: white space, sign, digits; 0 when
