@@ -59,21 +59,21 @@ inline Records make_records(const DayCounts& sunday_first, std::string_view from
 
 enum class Form { ansi, plain, rip };
 
-// The bytes one writer gives for these records (the RIP writer converts a copy of the colors).
+// The bytes one writer gives for these records.
 inline std::string write_bulletin(Records r, Form form) {
   std::string sink;
   std::array<char, 512> buffer{};  // small, so the writers also cross buffer flushes
   nuvik::platform::TextWriter writer = nuvik::platform::text_writer_for_memory(sink, buffer);
-  r.settings.ansi_stream = r.settings.ascii_stream = r.settings.rip_stream = &writer;
+  const std::string_view name = r.settings.bbs_name.view();
   switch (form) {
     case Form::ansi:
-      nuvik::write_ansi_bulletin(r.settings, r.colors, r.tally, r.chart, r.texts);
+      nuvik::write_ansi_bulletin(writer, name, r.colors, r.tally, r.chart, r.texts);
       break;
     case Form::plain:
-      nuvik::write_ascii_bulletin(r.settings, r.tally, r.chart, r.texts);
+      nuvik::write_ascii_bulletin(writer, name, r.tally, r.chart, r.texts);
       break;
     case Form::rip:
-      nuvik::write_rip_bulletin(r.settings, r.colors, r.texts, r.tally, r.chart);
+      nuvik::write_rip_bulletin(writer, name, r.colors, r.texts, r.tally, r.chart);
       break;
   }
   nuvik::platform::flush_text(writer);

@@ -77,16 +77,19 @@ TEST(RipBulletin, WritesUnconvertedEntriesInHexadecimal) {
   EXPECT_TRUE(lines[kLineG].starts_with("!|c25|L")) << lines[kLineG];
 }
 
-TEST(RipBulletin, ConvertsTheColorTableInPlace) {
+// The writers share one color table: the RIP writer converts a copy of it, so the table keeps its
+// SGR numbers and writing the bulletin again gives the same bytes.
+TEST(RipBulletin, LeavesTheSharedColorTableAsItWas) {
   Records r = make_records(kExampleCounts);
+  const auto sgr = r.colors.entries;
   std::string sink;
   std::array<char, 256> buffer{};
   nuvik::platform::TextWriter writer = nuvik::platform::text_writer_for_memory(sink, buffer);
-  r.settings.rip_stream = &writer;
-  nuvik::write_rip_bulletin(r.settings, r.colors, r.texts, r.tally, r.chart);
-  const std::array<std::int16_t, 19> converted = {0,  1, 15, 1, 14, 1, 12, 1, 10, 1,
-                                                  14, 1, 9,  1, 13, 1, 11, 1, 15};
-  EXPECT_EQ(r.colors.entries, converted);
+  nuvik::write_rip_bulletin(writer, r.settings.bbs_name.view(), r.colors, r.texts, r.tally,
+                            r.chart);
+  nuvik::platform::flush_text(writer);
+  EXPECT_EQ(r.colors.entries, sgr);
+  EXPECT_EQ(write_bulletin(r, Form::rip), sink);
 }
 
 // The fifteen text commands of a day line, top row first: "@" x y and the cell twice.

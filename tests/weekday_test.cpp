@@ -20,13 +20,13 @@ constexpr DateCase kDates[] = {
     {"01/01/00", 1, 1, 0, 5},  // 1 January 2000, a Saturday
     {"12/31/99", 12, 31, 99, 4},
     {"02/29/96", 2, 29, 96, 3},
-    {"02/29/00", 2, 29, 0, 1},   // 2000 is a leap year (divisible by 400)
-    {"02/30/96", 2, 30, 96, 4},  // as 1 March 1996
-    {"01/00/94", 1, 0, 94, 4},   // as 31 December 1993
-    {"00/15/94", 0, 15, 94, 2},  // as 15 December 1993
-    {"13/01/94", 13, 1, 94, 6},  // as 1 January 1995
-    {"15/01/94", 15, 1, 94, 1},  // as 1 March 1994
-    {"03-15-94", 3, 15, 94, 1},  // separators of any kind
+    {"02/29/00", 2, 29, 0, 1},    // 2000 is a leap year (divisible by 400)
+    {"02/30/96", 2, 30, 96, 4},   // as 1 March 1996
+    {"01/00/94", 1, 0, 94, 4},    // as 31 December 1993
+    {"00/15/94", 0, 15, 94, 2},   // as 15 December 1993
+    {"13/01/94", 13, 1, 94, 6},   // as 1 January 1995
+    {"15/01/94", 15, 1, 94, 1},   // as 1 March 1994
+    {"03-15-94", 3, 15, 94, 1},   // separators of any kind
     {"12-22-26", 12, 22, 26, 1},  // a board running today: a Tuesday
     {"12/31/79", 12, 31, 79, 6},  // the last year of the window, 2079
     {"01/01/80", 1, 1, 80, 1},    // the first, 1980
@@ -60,7 +60,8 @@ TEST(Weekday, MatchesTheCalendarForEveryDayOf1980To2079) {
   namespace chrono = std::chrono;
   int days = 0;
   for (chrono::sys_days day = chrono::year{1980} / chrono::January / 1;
-       day <= chrono::sys_days{chrono::year{2079} / chrono::December / 31}; day += chrono::days{1}) {
+       day <= chrono::sys_days{chrono::year{2079} / chrono::December / 31};
+       day += chrono::days{1}) {
     const chrono::year_month_day date{day};
     const int y = static_cast<int>(date.year()) % 100;
     const auto m = static_cast<int>(static_cast<unsigned>(date.month()));

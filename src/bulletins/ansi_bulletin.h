@@ -2,15 +2,19 @@
 // numbers), one more space per line. Must run before the palette conversion.
 #pragma once
 
+#include <string_view>
+
 #include "analysis/callers_log.h"
 #include "analysis/chart.h"
+#include "platform/text_stream.h"
 #include "run/color_file.h"
-#include "run/settings.h"
 
 namespace nuvik {
 
-// Writes the header, the colored chart and the footer to settings.ansi_stream.
-void write_ansi_bulletin(RunSettings& settings, const ColorTable& colors, const CallerTally& tally,
+// Writes the header, the colored chart and the footer to `out`; the same records always give the
+// same bytes.
+void write_ansi_bulletin(platform::TextWriter& out, std::string_view bbs_name,
+                         const ColorTable& colors, const CallerTally& tally,
                          const ChartModel& chart, const BulletinText& texts);
 
 }  // namespace nuvik

@@ -4,11 +4,10 @@
 
 namespace nuvik {
 
-void write_ascii_bulletin(RunSettings& settings, const CallerTally& tally, const ChartModel& chart,
+void write_ascii_bulletin(platform::TextWriter& out, std::string_view bbs_name,
+                          const CallerTally& tally, const ChartModel& chart,
                           const BulletinText& texts) {
-  // The run opens the stream before it enables the bulletin; a missing one writes nothing.
-  if (settings.ascii_stream == nullptr) return;
-  write_text_chart(*settings.ascii_stream, nullptr, settings.bbs_name.view(), tally, chart, texts);
+  write_text_chart(out, nullptr, bbs_name, tally, chart, texts);
 }
 
 }  // namespace nuvik

@@ -2,16 +2,19 @@
 // Formats only; every value comes from records filled earlier in the run.
 #pragma once
 
+#include <string_view>
+
 #include "analysis/callers_log.h"
 #include "analysis/chart.h"
+#include "platform/text_stream.h"
 #include "run/color_file.h"
-#include "run/settings.h"
 
 namespace nuvik {
 
-// Writes the header (unless disabled), the chart and the footer to settings.ascii_stream.
-// Texts from the data are written as data. Write results are left to the stream (flush reports).
-void write_ascii_bulletin(RunSettings& settings, const CallerTally& tally, const ChartModel& chart,
+// Writes the header (unless disabled), the chart and the footer to `out`. Texts from the data
+// are written as data. Write results are left to the stream (flush reports).
+void write_ascii_bulletin(platform::TextWriter& out, std::string_view bbs_name,
+                          const CallerTally& tally, const ChartModel& chart,
                           const BulletinText& texts);
 
 }  // namespace nuvik

@@ -173,18 +173,17 @@ void write_rip_text(TextWriter& writer, std::string_view text) {
   }
 }
 
-void write_rip_bulletin(RunSettings& settings, ColorTable& colors, const BulletinText& texts,
-                        const CallerTally& tally, const ChartModel& chart) {
+void write_rip_bulletin(TextWriter& out, std::string_view bbs_name, const ColorTable& sgr_colors,
+                        const BulletinText& texts, const CallerTally& tally,
+                        const ChartModel& chart) {
+  ColorTable colors = sgr_colors;
   sgr_to_palette(colors, static_cast<std::uint16_t>(kColorEntries));
-  // The run opens the stream before it enables the bulletin; a missing one writes nothing.
-  if (settings.rip_stream == nullptr) return;
-  TextWriter& out = *settings.rip_stream;
   write_printed(out, texts.header);
   write_panel(out, colors);
   write_fixed_line(out, kFrameLine);
   write_fixed_line(out, kTickLine);
   write_fixed_line(out, kLabelLine);
-  write_titles(out, colors, settings.bbs_name.view(), tally);
+  write_titles(out, colors, bbs_name, tally);
   for (int column = 0; column < kDays; ++column) write_day(out, colors, chart, column);
   write_mouse_buttons(out, colors);
   write_outlines(out, colors);

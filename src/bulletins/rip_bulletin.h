@@ -1,5 +1,5 @@
 // RIP bulletin: the chart as RIPscrip 1.54 commands on a fixed 15-row scale, with Enter, Stop
-// and Non-Stop mouse buttons. Converts the color table to palette indices first.
+// and Non-Stop mouse buttons, in palette colors converted from a copy of the color table.
 #pragma once
 
 #include <string_view>
@@ -8,13 +8,14 @@
 #include "analysis/chart.h"
 #include "platform/text_stream.h"
 #include "run/color_file.h"
-#include "run/settings.h"
 
 namespace nuvik {
 
-// Runs sgr_to_palette on colors, then writes header, scene and footer to settings.rip_stream.
+// Writes header, scene and footer to `out`, in the colors that sgr_to_palette makes of a copy of
+// `colors` (the table itself is left as it is, so the writers may run in any order and twice).
 // The file ends with the footer, or with the scene's last line end when there is none.
-void write_rip_bulletin(RunSettings& settings, ColorTable& colors, const BulletinText& texts,
+void write_rip_bulletin(platform::TextWriter& out, std::string_view bbs_name,
+                        const ColorTable& colors, const BulletinText& texts,
                         const CallerTally& tally, const ChartModel& chart);
 
 // Writes data into a RIP text parameter: a backslash goes before each "\", "|" and "!".

@@ -3,6 +3,7 @@
 // background stays. With no terminal, nothing is painted and nothing else changes.
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
@@ -44,6 +45,11 @@ Terminal& terminal() {
   static Terminal state;
   return state;
 }
+
+// A run in the background of its terminal (`nuvik &`) must not write to it: with `stty tostop`
+// the first write would stop the process for good. Asked before every paint, as a job can be
+// moved between foreground and background while it runs; what was not painted stays dirty.
+bool in_foreground(int fd) { return ::tcgetpgrp(fd) == ::getpgrp(); }
 
 // Where the cursor goes when the process ends early on a signal (async-signal-safe copy).
 volatile std::sig_atomic_t g_exit_row = 1;
@@ -160,7 +166,7 @@ void on_fatal_signal(int signal_number) {
   text[used++] = '1';
   text[used++] = 'H';
   if (exit_row > term.rows) text[used++] = '\n';
-  if (term.fd >= 0) (void)!::write(term.fd, text, used);
+  if (term.fd >= 0 && in_foreground(term.fd)) (void)!::write(term.fd, text, used);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -174,6 +180,11 @@ bool console_attach_terminal() {
   if (term.fd >= 0) return true;
   const int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
+  // A run started in the background behaves as one without a terminal, whatever comes later.
+  if (!in_foreground(fd)) {
+    ::close(fd);
+    return false;
+  }
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     term.columns = size.ws_col;
@@ -193,6 +204,10 @@ void console_present(ConsoleScreen& screen) {
     screen.cleared = false;
     return;
   }
+  if (!in_foreground(term.fd)) {
+    term.last_paint_ns = now_ns();  // asked again no sooner than the next paint would be
+    return;
+  }
   paint(screen, term);
   flush_out(term);
   term.last_paint_ns = now_ns();
@@ -206,7 +221,7 @@ void console_present_throttled(ConsoleScreen& screen) {
 
 void console_finish(ConsoleScreen& screen) {
   Terminal& term = terminal();
-  if (term.fd < 0) return;
+  if (term.fd < 0 || !in_foreground(term.fd)) return;
   paint(screen, term);
   emit(term, "\x1b[39m");
   const int below = screen.lowest_row_used + 2;  // rows count from 1 on the terminal

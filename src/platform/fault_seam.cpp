@@ -1,9 +1,14 @@
 // Test-only fault injection, compiled into the nuvik_faults binary alone. NUVIK_FAULT lists
 // faults separated by commas, each "<call>:<path>:<n>": the n-th <call> on the file opened with
-// exactly <path> fails with EIO. <call> is read, write, close, or short (the n-th write puts
+// exactly <path> fails with EIO. <call> is read, write, close, short (the n-th write puts
 // only half its bytes, and every later write on that file fails with ENOSPC, as a disk that
-// fills up does).
+// fills up does), reserve (the n-th space reservation fails with ENOSPC: the disk is full), or
+// cut (before the n-th read the file is cut to a third of its length, as a BBS that starts its
+// log afresh does, so the read meets the new end).
 #ifdef NUVIK_FAULT_SEAM
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,7 +21,7 @@
 namespace nuvik::platform {
 namespace {
 
-enum class Call { read, write, close, short_write };
+enum class Call { read, write, close, short_write, reserve, cut };
 
 struct Fault {
   Call call;
@@ -30,6 +35,7 @@ struct TrackedFile {
   long reads = 0;
   long writes = 0;
   long closes = 0;
+  long reserves = 0;
   bool disk_full = false;
 };
 
@@ -51,6 +57,8 @@ std::vector<Fault> parse_faults() {
     if (call == "write") fault.call = Call::write;
     if (call == "close") fault.call = Call::close;
     if (call == "short") fault.call = Call::short_write;
+    if (call == "reserve") fault.call = Call::reserve;
+    if (call == "cut") fault.call = Call::cut;
     faults.push_back(fault);
   }
   return faults;
@@ -91,9 +99,16 @@ void fault_seam_opened(int fd, std::string_view path) {
 
 ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
   TrackedFile* file = find(fd);
-  if (file != nullptr && planned(*file, Call::read, ++file->reads)) {
-    errno = EIO;
-    return -1;
+  if (file != nullptr) {
+    ++file->reads;
+    if (planned(*file, Call::read, file->reads)) {
+      errno = EIO;
+      return -1;
+    }
+    if (planned(*file, Call::cut, file->reads)) {
+      struct stat info {};
+      if (::fstat(fd, &info) == 0) (void)::truncate(file->path.c_str(), info.st_size / 3);
+    }
   }
   return ::read(fd, data, size);
 }
@@ -112,6 +127,15 @@ ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
     }
   }
   return ::write(fd, data, size);
+}
+
+int fault_seam_fallocate(int fd, off_t length) {
+  TrackedFile* file = find(fd);
+  if (file != nullptr && planned(*file, Call::reserve, ++file->reserves)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::fallocate(fd, 0, 0, length);
 }
 
 int fault_seam_close(int fd) {

@@ -1,10 +1,13 @@
-// The system calls that can fail under a running program (read, write, close), routed through
+// The system calls that can fail under a running program (read, write, close, reserving space),
+// routed through
 // one place. In the normal build they are the plain calls; a test build compiled with
 // NUVIK_FAULT_SEAM can make a chosen call fail, to prove every failure path.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -15,6 +18,7 @@ void fault_seam_opened(int fd, std::string_view path);
 ssize_t fault_seam_read(int fd, void* data, std::size_t size);
 ssize_t fault_seam_write(int fd, const void* data, std::size_t size);
 int fault_seam_close(int fd);
+int fault_seam_fallocate(int fd, off_t length);
 #else
 inline void fault_seam_opened(int, std::string_view) {}
 inline ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
@@ -24,6 +28,13 @@ inline ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 inline int fault_seam_close(int fd) { return ::close(fd); }
+// Reserves the first `length` bytes of the file (0, or -1 with errno).
+inline int fault_seam_fallocate(int fd, off_t length) {
+  for (;;) {
+    const int result = ::fallocate(fd, 0, 0, length);
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
 #endif
 
 }  // namespace nuvik::platform

@@ -11,6 +11,10 @@ struct ProcessEnded {
 };
 #endif
 
+// A reader that goes away (a bulletin FIFO, a closed pipe) must give a failed write that the run
+// reports, not a signal that ends the process with nothing said: call once, first thing.
+void ignore_broken_pipes();
+
 // Flushes standard output and ends the process with `exit_code`.
 [[noreturn]] void exit_process(int exit_code);
 

@@ -1,15 +1,34 @@
 // Opening files the way the run shares them with a live BBS: plain reads, a callers log that
 // others may keep writing, and bulletins held exclusively (both Linux lock kinds) while written.
-// Opening never cuts a bulletin: the run does that only once the replacement is ready.
+// Opening never cuts a bulletin: the run sizes and rewrites it only once the replacement is ready.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace nuvik::platform {
 
+// Which file a handle or a path names: the same device and inode are the same file, however the
+// path was spelt (.., symbolic or hard links).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool known = false;
+  bool regular = false;
+};
+
+// True when both name the same regular file. Devices, FIFOs and unknown identities are never the
+// same file here: /dev/null may stand for an input and a bulletin at once.
+[[nodiscard]] bool same_regular_file(const FileIdentity& a, const FileIdentity& b);
+
 struct FileHandle {
   int fd = -1;
-  bool is_device = false;  // not a regular file (/dev/null, a FIFO): never truncated
+  bool is_device = false;        // not a regular file (/dev/null, a FIFO): never sized or truncated
+  FileIdentity identity;         // of the open file
+  int error = 0;                 // the system's error number of the last failure on this handle
+  bool held_elsewhere = false;   // the last open failed on another program's lock
+  std::uint64_t old_length = 0;  // a bulletin's length before size_bulletin changed it
+  bool shrunk = false;           // size_bulletin gave back the old content's tail
   [[nodiscard]] bool is_open() const { return fd >= 0; }
 };
 
@@ -20,13 +39,27 @@ bool open_plain_read(std::string_view path, FileHandle& file);
 bool open_shared_log(std::string_view path, FileHandle& file);
 // Bulletin: write only, created (mode 0666 less the umask) when missing, then, when it is a
 // regular file, held with an open-file-description write lock and a flock, both exclusive and
-// non-blocking. Fails when either lock is held elsewhere, for a directory, or when the file
-// cannot be opened or made.
-// Existing content is left as it is.
+// non-blocking. Fails when either lock is held elsewhere (held_elsewhere is set), for a
+// directory, or when the file cannot be opened or made. Existing content is left as it is.
 bool open_exclusive_bulletin(std::string_view path, FileHandle& file);
-// Cuts an open bulletin to zero length; a character device is left alone. False on failure.
-bool cut_bulletin(FileHandle& file);
+// The identity of the file `path` names now, following symbolic links; false when it names none.
+bool identify_path(std::string_view path, FileIdentity& identity);
+
+enum class SizeResult { ready, no_space, failed };
+// Makes an open bulletin ready to take `length` bytes from its start, without cutting it to zero
+// first: a longer file is shrunk to `length`, a shorter one grown with its space reserved, so
+// that a full disk is found before any old byte is lost. `no_space` and `failed` leave the old
+// content and length as they were (error is set). A file system that cannot reserve space is
+// simply written, as are devices and FIFOs.
+SizeResult size_bulletin(FileHandle& file, std::uint64_t length);
+// After a failed write into a sized bulletin: ends the file after the `written` bytes of new
+// content, so that no old byte follows new ones; when nothing new was written and the old
+// content is still whole, the file keeps its old length instead. Devices are left alone.
+void end_failed_bulletin(FileHandle& file, std::uint64_t written);
 // Closes the file (a closed handle is left alone). False when the close reported an error.
 bool close_file(FileHandle& file);
+
+// The system's text for an error number ("No such file or directory").
+[[nodiscard]] std::string_view error_text(int error);
 
 }  // namespace nuvik::platform

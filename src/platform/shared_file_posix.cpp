@@ -34,29 +34,49 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   }
 }
 
+FileIdentity identity_of(const struct stat& info) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.known = true;
+  identity.regular = S_ISREG(info.st_mode);
+  return identity;
+}
+
+bool fail(FileHandle& file, int error) {
+  file.error = error;
+  return false;
+}
+
+// Closes a descriptor that is not handed out, keeping the error that made it unusable.
+bool fail_and_close(FileHandle& file, int fd, int error) {
+  ::close(fd);
+  return fail(file, error);
+}
+
 // O_NONBLOCK keeps a FIFO from stalling the open; it is cleared again for the reads and writes.
 bool finish_open(int fd, std::string_view path, FileHandle& file) {
   struct stat info {};
-  if (fd < 0) return false;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
+  if (fd < 0) return fail(file, errno);
+  if (::fstat(fd, &info) != 0) return fail_and_close(file, fd, errno);
+  if (S_ISDIR(info.st_mode)) return fail_and_close(file, fd, EISDIR);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return false;
+    return fail_and_close(file, fd, errno);
   }
   file.fd = fd;
   // Devices, FIFOs and sockets have no length to cut; only a regular file is ever truncated.
   file.is_device = !S_ISREG(info.st_mode);
+  file.identity = identity_of(info);
+  file.error = 0;
   fault_seam_opened(fd, path);
   return true;
 }
 
 bool open_for_reading(std::string_view path, FileHandle& file) {
   PathBuffer c_path;
-  if (!to_c_path(path, c_path)) return false;
+  if (!to_c_path(path, c_path))
+    return fail(file, path.size() >= c_path.size() ? ENAMETOOLONG : EINVAL);
   const int fd = open_retrying(c_path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   return finish_open(fd, path, file);
 }
@@ -73,6 +93,13 @@ bool lock_exclusively(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+int truncate_retrying(int fd, off_t length) {
+  for (;;) {
+    const int result = ::ftruncate(fd, length);
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
+
 }  // namespace
 
 bool open_plain_read(std::string_view path, FileHandle& file) {
@@ -84,30 +111,81 @@ bool open_shared_log(std::string_view path, FileHandle& file) {
 }
 
 bool open_exclusive_bulletin(std::string_view path, FileHandle& file) {
+  file.held_elsewhere = false;
   PathBuffer c_path;
-  if (!to_c_path(path, c_path)) return false;
+  if (!to_c_path(path, c_path))
+    return fail(file, path.size() >= c_path.size() ? ENAMETOOLONG : EINVAL);
   const int fd =
       open_retrying(c_path.data(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (!finish_open(fd, path, file)) return false;
   // A device or a FIFO has no content for another program to see half-written, and /dev/null is
   // shared by every program on the machine: only a regular file is held.
   if (!file.is_device && !lock_exclusively(file.fd)) {
+    const int error = errno;
     ::close(file.fd);
     file.fd = -1;
-    return false;
+    file.held_elsewhere = error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+    return fail(file, error);
   }
   return true;
 }
 
-bool cut_bulletin(FileHandle& file) {
-  if (!file.is_open()) return false;
-  if (file.is_device) return true;
-  for (;;) {
-    if (::ftruncate(file.fd, 0) == 0) break;
-    if (errno != EINTR) return false;
+bool identify_path(std::string_view path, FileIdentity& identity) {
+  PathBuffer c_path;
+  struct stat info {};
+  if (!to_c_path(path, c_path) || ::stat(c_path.data(), &info) != 0) return false;
+  identity = identity_of(info);
+  return true;
+}
+
+bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.regular && b.regular && a.device == b.device && a.inode == b.inode;
+}
+
+SizeResult size_bulletin(FileHandle& file, std::uint64_t length) {
+  if (!file.is_open()) return SizeResult::failed;
+  if (file.is_device) return SizeResult::ready;
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) {
+    file.error = errno;
+    return SizeResult::failed;
   }
-  // Writes start at the front again, whatever was read or written before.
-  return ::lseek(file.fd, 0, SEEK_SET) == 0 || errno == ESPIPE;
+  const auto old_length = static_cast<std::uint64_t>(info.st_size);
+  const auto wanted = static_cast<off_t>(length);
+  file.old_length = old_length;
+  file.shrunk = false;
+  if (length < old_length) {
+    // Overwriting blocks the file already has needs no new space; only the tail is given back.
+    if (truncate_retrying(file.fd, wanted) != 0) {
+      file.error = errno;
+      return SizeResult::failed;
+    }
+    file.shrunk = true;
+  } else if (length > old_length) {
+    const int result = fault_seam_fallocate(file.fd, wanted);
+    if (result != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+      const int error = errno;
+      // A reservation that failed half-way may have moved the end; the old bytes are untouched.
+      struct stat after {};
+      if (::fstat(file.fd, &after) == 0 && after.st_size != info.st_size) {
+        (void)truncate_retrying(file.fd, info.st_size);
+      }
+      file.error = error;
+      return error == ENOSPC || error == EDQUOT ? SizeResult::no_space : SizeResult::failed;
+    }
+    // A file system that cannot reserve is simply written, the old way.
+  }
+  if (::lseek(file.fd, 0, SEEK_SET) != 0) {
+    file.error = errno;
+    return SizeResult::failed;
+  }
+  return SizeResult::ready;
+}
+
+void end_failed_bulletin(FileHandle& file, std::uint64_t written) {
+  if (!file.is_open() || file.is_device) return;
+  const std::uint64_t end = written == 0 && !file.shrunk ? file.old_length : written;
+  (void)truncate_retrying(file.fd, static_cast<off_t>(end));
 }
 
 bool close_file(FileHandle& file) {
@@ -117,7 +195,11 @@ bool close_file(FileHandle& file) {
   // A close interrupted by a signal has still released the descriptor on Linux; retrying
   // could close a descriptor opened meanwhile.
   const int result = fault_seam_close(fd);
-  return result == 0 || errno == EINTR;
+  if (result == 0 || errno == EINTR) return true;
+  file.error = errno;
+  return false;
 }
+
+std::string_view error_text(int error) { return std::strerror(error); }
 
 }  // namespace nuvik::platform

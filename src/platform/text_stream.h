@@ -28,6 +28,7 @@ struct TextReader {
   const char* last = nullptr;
   bool source_done = false;  // read() gave 0, the memory text is used up, or a Ctrl-Z was met
   bool failed = false;       // a read error: never taken for the end of the file
+  int error = 0;             // the system's error number of that read error
   bool ctrl_z_seen = false;  // the file ended at a Ctrl-Z
 };
 
@@ -56,13 +57,18 @@ void end_at_ctrl_z(TextReader& reader);
 struct TextWriter {
   int fd = -1;
   std::string* memory_sink = nullptr;  // tests: collects the bytes instead of a file
+  bool counting_only = false;          // measures what would be written, writes nothing
   std::span<char> buffer{};
   std::size_t used = 0;
+  std::uint64_t bytes_out = 0;  // bytes that reached the file so far (or counted), CR LF as two
   bool failed = false;  // a write failed: later writes are dropped, flush and close report it
+  int error = 0;        // the system's error number of the failed write
 };
 
 TextWriter text_writer_for_fd(int fd, std::span<char> buffer);
 TextWriter text_writer_for_memory(std::string& sink, std::span<char> buffer);
+// A writer that only counts: after a flush, bytes_out is the length the text would have.
+TextWriter text_writer_for_counting(std::span<char> buffer);
 
 // Text goes out as data: every '\n' becomes CR LF, every other byte is written as it stands.
 void write_text(TextWriter& writer, std::string_view text);

@@ -34,22 +34,26 @@ void refill(TextReader& reader) {
     }
     if (errno == EINTR) continue;
     reader.failed = true;
+    reader.error = errno;
     return;
   }
 }
 
-bool write_bytes(int fd, const char* data, std::size_t size) {
+// 0, or the system's error number of the write that failed; `put` counts the bytes that went
+// out before it.
+int write_bytes(int fd, const char* data, std::size_t size, std::uint64_t& put_total) {
   while (size > 0) {
     const ssize_t put = fault_seam_write(fd, data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
-    if (put == 0) return false;
+    if (put == 0) return EIO;
     data += put;
     size -= static_cast<std::size_t>(put);
+    put_total += static_cast<std::uint64_t>(put);
   }
-  return true;
+  return 0;
 }
 
 void put_byte(TextWriter& writer, char c) {
@@ -140,6 +144,13 @@ TextWriter text_writer_for_memory(std::string& sink, std::span<char> buffer) {
   return writer;
 }
 
+TextWriter text_writer_for_counting(std::span<char> buffer) {
+  TextWriter writer;
+  writer.counting_only = true;
+  writer.buffer = buffer;
+  return writer;
+}
+
 void write_text(TextWriter& writer, std::string_view text) {
   for (const char c : text) write_char(writer, c);
 }
@@ -190,8 +201,12 @@ bool flush_text(TextWriter& writer) {
   if (writer.used == 0) return true;
   if (writer.memory_sink != nullptr) {
     writer.memory_sink->append(writer.buffer.data(), writer.used);
-  } else if (!write_bytes(writer.fd, writer.buffer.data(), writer.used)) {
-    writer.failed = true;
+    writer.bytes_out += writer.used;
+  } else if (writer.counting_only) {
+    writer.bytes_out += writer.used;
+  } else {
+    writer.error = write_bytes(writer.fd, writer.buffer.data(), writer.used, writer.bytes_out);
+    writer.failed = writer.error != 0;
   }
   writer.used = 0;
   return !writer.failed;

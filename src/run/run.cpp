@@ -47,7 +47,17 @@ constexpr std::string_view kUsage =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
+// A failure as the run reports it: the console row, and the cause for a log on standard error.
+struct Failure {
+  std::string_view verb;  // "Opening", "Reading", "Writing"
+  std::string_view path;
+  bool for_input = false;
+  int error = 0;           // the system's error number, when the system gave one
+  std::string_view cause;  // our own words, when the system's do not say it
+};
+
 struct Bulletin {
+  int settings_line = 0;
   const FixedText<kPathChars>* path = nullptr;
   platform::TextWriter** stream = nullptr;
   bool* enabled = nullptr;
@@ -67,8 +77,10 @@ struct Run {
   platform::FileHandle log_file;
   platform::TextReader log_reader;
   std::array<char, kLogBuffer + platform::kReadSlack> log_buffer{};
-  std::array<Bulletin, 3> bulletins;        // ANSI, plain, RIP: the order of opening and writing
-  const Bulletin* write_failure = nullptr;  // the first bulletin that could not be written
+  platform::FileIdentity settings_identity;  // inputs that no bulletin may be written over
+  std::array<Bulletin, 3> bulletins;         // ANSI, plain, RIP: the order of opening and writing
+  bool has_write_failure = false;
+  Failure write_failure;  // the first bulletin that could not be written
 };
 
 Run& the_run() {
@@ -87,6 +99,9 @@ namespace {
 
 void bind_bulletins(Run& run) {
   RunSettings& s = run.settings;
+  run.bulletins[0].settings_line = kAnsiBulletinLine;
+  run.bulletins[1].settings_line = kAsciiBulletinLine;
+  run.bulletins[2].settings_line = kRipBulletinLine;
   run.bulletins[0].path = &s.ansi_bulletin_path;
   run.bulletins[0].stream = &s.ansi_stream;
   run.bulletins[0].enabled = &s.ansi_enabled;
@@ -126,9 +141,11 @@ void draw_banner(platform::ConsoleScreen& screen) {
 
 // The one failure row: "Error <verb> <path> file for <kind> ...... Aborting!" centered on row 7
 // between two bells. Path and kind are shown as text, never read as a format.
-void show_failure(std::string_view verb, std::string_view path, bool for_input) {
+void show_failure(const Failure& failure) {
   platform::ConsoleScreen& screen = platform::console();
-  const std::string_view kind = for_input ? "Input" : "Output";
+  const std::string_view verb = failure.verb;
+  const std::string_view path = failure.path;
+  const std::string_view kind = failure.for_input ? "Input" : "Output";
   const auto visible = static_cast<long long>(path.size() + kind.size() + kFailureFixedChars);
   const long long start = kScreenMiddle - visible / 2;
   platform::console_move_to(screen, 1, kFailureRow);
@@ -145,8 +162,22 @@ void show_failure(std::string_view verb, std::string_view path, bool for_input) 
   platform::console_write(screen, "\a");
 }
 
-void record_write_failure(Run& run, const Bulletin& bulletin) {
-  if (run.write_failure == nullptr) run.write_failure = &bulletin;
+void record_write_failure(Run& run, const Bulletin& bulletin, int error) {
+  if (run.has_write_failure) return;
+  run.has_write_failure = true;
+  run.write_failure = Failure{"Writing", bulletin.path->view(), false, error, {}};
+}
+
+// A write into a bulletin failed: the file must not keep old bytes behind the new ones.
+void write_failed(Run& run, Bulletin& bulletin) {
+  platform::end_failed_bulletin(bulletin.file, bulletin.writer.bytes_out);
+  record_write_failure(run, bulletin, bulletin.writer.error);
+}
+
+// Reports a failure and ends the run with 1.
+[[noreturn]] void fail_run(const Failure& failure) {
+  show_failure(failure);
+  end_run(1);
 }
 
 bool print_to_stdout(std::string_view text) {
@@ -154,19 +185,37 @@ bool print_to_stdout(std::string_view text) {
          std::fflush(stdout) == 0;
 }
 
-// Cuts a bulletin only now that its replacement is ready, then writes and flushes it.
+// Replaces a bulletin only now that its new content is known: the content is measured first,
+// the file sized for it (a full disk is found here, before any old byte is lost), then written
+// over from the start and flushed. The writers give the same bytes for the same records.
 template <typename Writer>
 void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
   if (!*bulletin.enabled) return;
   bulletin.written = true;
-  if (!platform::cut_bulletin(bulletin.file)) {
-    // Writing into an uncut file would leave old and new content mixed.
+  platform::TextWriter measure = platform::text_writer_for_counting(bulletin.buffer);
+  write(measure);
+  platform::flush_text(measure);
+  if (platform::size_bulletin(bulletin.file, measure.bytes_out) != platform::SizeResult::ready) {
+    // The old content is still whole: nothing more goes into this file.
     bulletin.writer.failed = true;
-    record_write_failure(run, bulletin);
+    record_write_failure(run, bulletin, bulletin.file.error);
     return;
   }
-  write();
-  if (!platform::flush_text(bulletin.writer)) record_write_failure(run, bulletin);
+  write(bulletin.writer);
+  if (!platform::flush_text(bulletin.writer)) write_failed(run, bulletin);
+}
+
+// Why a bulletin may not be written to the file it names: an input of this run is there.
+std::string_view input_named_by(const Run& run, const platform::FileIdentity& bulletin) {
+  if (platform::same_regular_file(bulletin, run.settings_identity))
+    return "names the settings file";
+  if (platform::same_regular_file(bulletin, run.log_file.identity)) return "names the callers log";
+  platform::FileIdentity color_file;
+  if (platform::identify_path(kColorFileName, color_file) &&
+      platform::same_regular_file(bulletin, color_file)) {
+    return "names NUVIK.COL";
+  }
+  return {};
 }
 
 }  // namespace
@@ -174,21 +223,29 @@ void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
 void open_streams(RunSettings& settings) {
   Run& run = the_run();
   if (!platform::open_shared_log(settings.callers_log_path.view(), run.log_file)) {
-    report_open_failure(settings.callers_log_path.view(), true);
+    fail_run(Failure{"Opening", settings.callers_log_path.view(), true, run.log_file.error, {}});
   }
   run.log_reader = platform::text_reader_for_fd(run.log_file.fd, run.log_buffer);
   settings.callers_log = &run.log_reader;
   LineText first_line;
   // An empty log has no first line and hands over the empty line.
   if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
-    show_failure("Reading", settings.callers_log_path.view(), true);
-    end_run(1);
+    fail_run(Failure{"Reading", settings.callers_log_path.view(), true, run.log_reader.error, {}});
   }
   read_log_header(first_line.view(), run.tally);
   for (Bulletin& bulletin : run.bulletins) {
-    if (bulletin.path->view() == kDisablingPath) continue;
-    if (!platform::open_exclusive_bulletin(bulletin.path->view(), bulletin.file)) {
-      report_open_failure(bulletin.path->view(), false);
+    const std::string_view path = bulletin.path->view();
+    if (path == kDisablingPath) continue;
+    if (!platform::open_exclusive_bulletin(path, bulletin.file)) {
+      const bool held = bulletin.file.held_elsewhere;
+      fail_run(Failure{"Opening", path, false, held ? 0 : bulletin.file.error,
+                       held ? "held by another program" : ""});
+    }
+    // Writing there would destroy an input of this very run.
+    const std::string_view input = input_named_by(run, bulletin.file.identity);
+    if (!input.empty()) {
+      platform::close_file(bulletin.file);
+      fail_run(Failure{"Opening", path, false, 0, input});
     }
     bulletin.writer = platform::text_writer_for_fd(bulletin.file.fd, bulletin.buffer);
     *bulletin.stream = &bulletin.writer;
@@ -197,8 +254,7 @@ void open_streams(RunSettings& settings) {
 }
 
 void report_open_failure(std::string_view path, bool for_input) {
-  show_failure("Opening", path, for_input);
-  end_run(1);
+  fail_run(Failure{"Opening", path, for_input, 0, {}});
 }
 
 void end_run(int exit_code) {
@@ -207,12 +263,16 @@ void end_run(int exit_code) {
   for (Bulletin& bulletin : run.bulletins) {
     if (!bulletin.file.is_open()) continue;
     // Only a bulletin that was given new content has anything buffered to push out.
-    const bool flushed = !bulletin.written || platform::flush_text(bulletin.writer);
-    const bool closed = platform::close_file(bulletin.file);
-    if (bulletin.written && !(flushed && closed)) record_write_failure(run, bulletin);
+    const bool had_failed = bulletin.writer.failed;
+    if (bulletin.written && !platform::flush_text(bulletin.writer) && !had_failed) {
+      write_failed(run, bulletin);
+    }
+    if (!platform::close_file(bulletin.file) && bulletin.written) {
+      record_write_failure(run, bulletin, bulletin.file.error);
+    }
   }
-  if (exit_code == 0 && run.write_failure != nullptr) {
-    show_failure("Writing", run.write_failure->path->view(), false);
+  if (exit_code == 0 && run.has_write_failure) {
+    show_failure(run.write_failure);
     exit_code = 1;
   }
   platform::console_finish(platform::console());
@@ -227,6 +287,7 @@ void run_bulletins(int argc, char** argv) {
     platform::exit_process(
         print_to_stdout("nuvik ") && print_to_stdout(kVersion) && print_to_stdout("\n") ? 0 : 1);
   }
+  platform::ignore_broken_pipes();
   Run& run = the_run();
   bind_bulletins(run);
   platform::ConsoleScreen& screen = platform::console();
@@ -237,8 +298,9 @@ void run_bulletins(int argc, char** argv) {
       argc >= 2 ? std::string_view(argv[1]) : kDefaultSettingsPath;
   platform::FileHandle settings_file;
   if (!platform::open_plain_read(settings_path, settings_file)) {
-    report_open_failure(settings_path, true);
+    fail_run(Failure{"Opening", settings_path, true, settings_file.error, {}});
   }
+  run.settings_identity = settings_file.identity;
   static std::array<char, kSettingsBuffer + platform::kReadSlack> settings_buffer;
   platform::TextReader settings_reader =
       platform::text_reader_for_fd(settings_file.fd, settings_buffer);
@@ -250,18 +312,21 @@ void run_bulletins(int argc, char** argv) {
 
   if (!scan_callers_log(run.settings, run.tally)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
-    show_failure("Reading", run.settings.callers_log_path.view(), true);
-    end_run(1);
+    fail_run(
+        Failure{"Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}});
   }
   build_chart(run.tally, run.settings.bbs_name.view(), run.chart, run.colors, run.texts);
 
-  RunSettings& s = run.settings;
-  replace_bulletin(run, run.bulletins[0],
-                   [&] { write_ansi_bulletin(s, run.colors, run.tally, run.chart, run.texts); });
-  replace_bulletin(run, run.bulletins[1],
-                   [&] { write_ascii_bulletin(s, run.tally, run.chart, run.texts); });
-  replace_bulletin(run, run.bulletins[2],
-                   [&] { write_rip_bulletin(s, run.colors, run.texts, run.tally, run.chart); });
+  const std::string_view name = run.settings.bbs_name.view();
+  replace_bulletin(run, run.bulletins[0], [&](platform::TextWriter& out) {
+    write_ansi_bulletin(out, name, run.colors, run.tally, run.chart, run.texts);
+  });
+  replace_bulletin(run, run.bulletins[1], [&](platform::TextWriter& out) {
+    write_ascii_bulletin(out, name, run.tally, run.chart, run.texts);
+  });
+  replace_bulletin(run, run.bulletins[2], [&](platform::TextWriter& out) {
+    write_rip_bulletin(out, name, run.colors, run.texts, run.tally, run.chart);
+  });
   end_run(0);
 }
 

@@ -8,8 +8,9 @@ constexpr std::size_t kFlagLineChars = 2;
 
 // One settings line: a piece of at most 256 characters without its line end. A line that the
 // file does not hold (end of file, or a read error) is empty.
-std::string_view read_value(platform::TextReader& file, LineText& piece) {
+std::string_view read_value(platform::TextReader& file, LineText& piece, int& lines_present) {
   if (read_line_piece(file, piece) != platform::ReadStatus::ok) return {};
+  ++lines_present;
   std::string_view value = piece.view();
   if (!value.empty() && value.back() == '\n') value.remove_suffix(1);
   return value;
@@ -19,13 +20,16 @@ std::string_view read_value(platform::TextReader& file, LineText& piece) {
 
 void read_settings(platform::TextReader& settings_file, RunSettings& settings) {
   LineText piece;
-  settings.bbs_name.assign(read_value(settings_file, piece));  // assign keeps the first 47
-  settings.callers_log_path.assign(read_value(settings_file, piece));
-  settings.ansi_bulletin_path.assign(read_value(settings_file, piece));
-  settings.ascii_bulletin_path.assign(read_value(settings_file, piece));
-  settings.rip_bulletin_path.assign(read_value(settings_file, piece));
+  int& lines = settings.lines_present;
+  lines = 0;
+  settings.bbs_name.assign(read_value(settings_file, piece, lines));  // assign keeps the first 47
+  settings.callers_log_path.assign(read_value(settings_file, piece, lines));
+  settings.ansi_bulletin_path.assign(read_value(settings_file, piece, lines));
+  settings.ascii_bulletin_path.assign(read_value(settings_file, piece, lines));
+  settings.rip_bulletin_path.assign(read_value(settings_file, piece, lines));
   settings.has_local_logon_flag =
       read_line_piece(settings_file, piece, kFlagLineChars) == platform::ReadStatus::ok;
+  if (settings.has_local_logon_flag) ++lines;
   settings.local_logon_flag = settings.has_local_logon_flag ? piece.bytes[0] : '\0';
 }
 

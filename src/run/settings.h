@@ -15,6 +15,11 @@ inline constexpr std::size_t kBbsNameChars = 47;
 inline constexpr std::size_t kPathChars = 256;
 // A path line that is exactly this switches its file off.
 inline constexpr std::string_view kDisablingPath = "NONE";
+// Line numbers of the settings file, counted from 1.
+inline constexpr int kCallersLogLine = 2;
+inline constexpr int kAnsiBulletinLine = 3;
+inline constexpr int kAsciiBulletinLine = 4;
+inline constexpr int kRipBulletinLine = 5;
 
 struct RunSettings {
   FixedText<kBbsNameChars> bbs_name;
@@ -24,6 +29,7 @@ struct RunSettings {
   FixedText<kPathChars> rip_bulletin_path;
   char local_logon_flag = '\0';
   bool has_local_logon_flag = false;  // false when the file ended before line 6
+  int lines_present = 0;              // how many of the six lines the file held
 
   // Filled by the run.
   platform::TextReader* callers_log = nullptr;

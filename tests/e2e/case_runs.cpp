@@ -126,7 +126,11 @@ void expect_run_matches(const fs::path& case_folder) {
       continue;
     }
     EXPECT_EQ(byte_diff(file.expected, file.got), "");
-    if (is_rip_file(file.path)) {
+    // A file the run must leave as it found it (an old bulletin kept after a failure) is
+    // whatever the case put there, not a bulletin of this program.
+    const fs::path before = case_folder / "input" / file.path;
+    const bool kept = fs::is_regular_file(before) && read_file(before) == file.expected;
+    if (is_rip_file(file.path) && !kept) {
       EXPECT_EQ(rip_structure_problem(file.expected), "") << "in the expected file";
       EXPECT_EQ(rip_structure_problem(file.got), "") << "in the written file";
     }

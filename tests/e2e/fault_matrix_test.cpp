@@ -1,7 +1,9 @@
-// Injected faults, one at a time, through the fault-seam build of the program: a read error on the
-// log (at the first line and in the middle), and a short write, a failed flush and a failed close
-// on each bulletin in turn. Every fault shows its one message on row 7 between two bells and ends
-// with 1; nothing that was on disk is lost, and no bulletin mixes old and new content.
+// Injected faults, one table, through the fault-seam build of the program: read errors on the log
+// (at the first line, in the middle, at the end), and on each bulletin in turn a full disk when
+// its space is reserved, a write error, a disk that fills up half-way through a write, and a
+// failed close. Every fault shows its one message on row 7 between two bells and ends with 1,
+// with and without a terminal; nothing that was on disk is lost, and no bulletin ever holds old
+// bytes behind new ones.
 #include <gtest/gtest.h>
 
 #include "e2e/screen_checks.h"
@@ -15,24 +17,22 @@ constexpr std::string_view kOld = "the bulletin of last night\r\n";
 // A log larger than the read buffer, so a read in the middle of it can fail.
 fs::path big_log() { return sample_log("case0124"); }
 
-struct Workspace {
-  TempDir dir{"faults"};
-  Workspace() {
-    fs::copy_file(big_log(), dir.path / kLogName);
-    write_file(dir.path / "NUVIK.CFG",
-               settings_text(kLogName, kBulletins[0], kBulletins[1], kBulletins[2]));
-    for (const std::string_view name : kBulletins) write_file(dir.path / name, kOld);
-  }
-};
+void prepare(const fs::path& dir) {
+  fs::copy_file(big_log(), dir / kLogName);
+  write_file(dir / "NUVIK.CFG",
+             settings_text(kLogName, kBulletins[0], kBulletins[1], kBulletins[2]));
+  for (const std::string_view name : kBulletins) write_file(dir / name, kOld);
+}
 
 // What a run without faults writes.
-std::map<std::string, std::string> fault_free_bulletins() {
-  Workspace work;
-  const RunResult run = run_detached(work.dir.path, {}, {}, kFaultsBinary);
+Files fault_free_bulletins() {
+  TempDir dir("faults-reference");
+  prepare(dir.path);
+  const RunResult run = run_detached(dir.path, {}, {}, kFaultsBinary);
   EXPECT_EQ(run.exit_code, 0);
-  std::map<std::string, std::string> files;
+  Files files;
   for (const std::string_view name : kBulletins) {
-    files[std::string(name)] = read_file(work.dir.path / name);
+    files[std::string(name)] = read_file(dir.path / name);
   }
   return files;
 }
@@ -42,52 +42,86 @@ std::string message_row(std::string_view verb, std::string_view path, std::strin
   return screen_row(40 - static_cast<int>(message.size()) / 2, message);
 }
 
+// What the faulted bulletin holds afterwards; the others are always either all old (a read
+// fault) or all new.
+enum class Left {
+  old,          // its old content, whole: nothing new reached it
+  new_prefix,   // the start of the new bulletin and nothing after it
+  new_content,  // the new bulletin, whole (the fault came after the last byte)
+};
+
 TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
-  const auto fresh = fault_free_bulletins();
-  enum class Expect { all_old, faulted_cut_rest_new };
+  const Files fresh = fault_free_bulletins();
   struct Case {
     std::string fault;
     std::string_view verb;
-    std::string_view path;  // shown in the message
+    std::string_view path;  // the file shown in the message and faulted
     std::string_view kind;
-    Expect files;
+    Left left;
   };
   std::vector<Case> cases = {
-      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Expect::all_old},
-      {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Expect::all_old},
+      // The first read takes the header line, before any bulletin is opened; the others come
+      // once the bulletins are open but not yet replaced.
+      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old},
+      {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old},
+      {"read:CALLERS.LOG:6", "Reading", kLogName, "Input", Left::old},
   };
   for (const std::string_view name : kBulletins) {
-    for (const char* call : {"short", "write", "close"}) {
-      cases.push_back({std::string(call) + ":" + std::string(name) + ":1", "Writing", name,
-                       "Output", Expect::faulted_cut_rest_new});
-    }
+    const std::string at = std::string(name) + ":1";
+    cases.push_back({"reserve:" + at, "Writing", name, "Output", Left::old});
+    cases.push_back({"write:" + at, "Writing", name, "Output", Left::old});
+    cases.push_back({"short:" + at, "Writing", name, "Output", Left::new_prefix});
+    cases.push_back({"close:" + at, "Writing", name, "Output", Left::new_content});
   }
+  // Only the first bulletin that could not be written is reported; the second keeps its old
+  // content all the same.
+  cases.push_back({"write:DOW.ANS:1,reserve:DOW.RIP:1", "Writing", "DOW.ANS", "Output", Left::old});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    Workspace work;
     TerminalOptions options;
     options.binary = kFaultsBinary;
     options.env["NUVIK_FAULT"] = c.fault;
-    const TerminalRun run = run_in_terminal(work.dir.path, options);
+    const Outcome outcome = run_both_ways(prepare, options);
+    const TerminalRun& run = outcome.terminal;
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.bells, 2);
     EXPECT_EQ(run.row_text(kFailureRow), message_row(c.verb, c.path, c.kind));
+    const bool read_fault = c.kind == "Input";
     for (const std::string_view name : kBulletins) {
       SCOPED_TRACE(std::string(name));
-      const std::string now = read_file(work.dir.path / name);
+      const std::string& now = outcome.files.at(std::string(name));
       const std::string& full = fresh.at(std::string(name));
-      if (c.files == Expect::all_old) {
-        EXPECT_EQ(now, kOld) << "an incomplete tally must not replace a bulletin";
-      } else if (name == c.path) {
-        // Cut before it was written: what is there is the start of the new bulletin, never old.
-        EXPECT_EQ(full.substr(0, now.size()), now) << byte_diff(full.substr(0, now.size()), now);
-        if (c.fault.starts_with("close")) {
-          EXPECT_EQ(now, full) << "a failed close comes after every byte was written";
-        }
-      } else {
-        EXPECT_EQ(now, full) << "the other bulletins are written in full\n" << byte_diff(full, now);
+      const bool faulted = c.fault.find(name) != std::string::npos;
+      const Left left = read_fault || faulted ? c.left : Left::new_content;
+      switch (read_fault ? Left::old : left) {
+        case Left::old:
+          EXPECT_EQ(now, kOld) << byte_diff(std::string(kOld), now);
+          break;
+        case Left::new_prefix:
+          EXPECT_LT(now.size(), full.size());
+          EXPECT_FALSE(now.empty()) << "half a write went out";
+          EXPECT_EQ(full.substr(0, now.size()), now) << byte_diff(full.substr(0, now.size()), now);
+          break;
+        case Left::new_content:
+          EXPECT_EQ(now, full) << byte_diff(full, now);
+          break;
       }
     }
+  }
+}
+
+// A new bulletin shorter than the old one is written over it in place, and the file ends where
+// the new content does.
+TEST(FaultMatrix, ShorterBulletinLeavesNoOldTail) {
+  const Files fresh = fault_free_bulletins();
+  TempDir dir("faults-shorter");
+  prepare(dir.path);
+  const std::string long_old(20000, 'x');
+  for (const std::string_view name : kBulletins) write_file(dir.path / name, long_old);
+  EXPECT_EQ(run_detached(dir.path, {}, {}, kFaultsBinary).exit_code, 0);
+  for (const std::string_view name : kBulletins) {
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(byte_diff(fresh.at(std::string(name)), read_file(dir.path / name)), "");
   }
 }
 

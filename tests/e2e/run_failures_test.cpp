@@ -1,8 +1,7 @@
-// Failures of whole runs and what they leave in the files: a switched-off log, bulletins that
-// cannot be opened (held, read-only, missing directory), a log read error and bulletin write
-// errors. Every case runs twice, under a terminal and with none, and both must agree.
-#include <fcntl.h>
-#include <sys/file.h>
+// Failures of whole runs on real files and devices, and what they leave in the files: a
+// switched-off log, bulletins that cannot be opened (held, read-only, missing directory) or
+// written (/dev/full). Every case runs twice, under a terminal and with none, and both must
+// agree. Injected faults are the fault matrix's.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,10 +19,6 @@ constexpr std::string_view kRip = "bull/dow.rip";
 constexpr std::string_view kOldAnsi = "old ANSI bulletin\r\n";
 constexpr std::string_view kOldRip = "old RIP bulletin\r\n";
 constexpr std::string_view kProgressCase0000 = "#3558**--------------";
-// NUVIK_FAULT for the log: a large log, so the scan takes several reads.
-constexpr std::string_view kBigLogCase = "case0124";
-
-using Files = std::map<std::string, std::string>;
 
 // The run directory before every case: a realistic log, the ANSI and RIP bulletins from an
 // earlier run, no plain bulletin yet.
@@ -34,63 +29,6 @@ void prepare(const fs::path& dir, std::string_view settings, std::string_view lo
   write_file(dir / kRip, kOldRip);
   write_file(dir / "NUVIK.CFG", settings);
   fs::create_symlink("/dev/full", dir / "full-link");
-}
-
-enum class Lock { none, ofd, flock };
-
-// Another program's hold on a file, with the lock kind that DOS emulators use or with flock.
-struct HeldFile {
-  int fd = -1;
-  HeldFile(const fs::path& path, Lock kind) {
-    if (kind == Lock::none) return;
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const bool held = kind == Lock::ofd ? ::fcntl(fd, F_OFD_SETLK, &whole) == 0
-                                        : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!held) throw std::runtime_error("cannot lock " + path.string());
-  }
-  ~HeldFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-};
-
-struct Outcome {
-  TerminalRun terminal;
-  Files files;  // every file of the directory after the run under the terminal
-};
-
-// Runs the case in a fresh directory under a terminal, then again in another fresh directory
-// with no terminal at all, and checks that exit code and files agree.
-Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
-                      const TerminalOptions& options, Lock lock = Lock::none,
-                      std::string_view held = {}) {
-  Outcome outcome;
-  {
-    TempDir dir("fail-tty");
-    setup(dir.path);
-    HeldFile hold(dir.path / held, lock);
-    outcome.terminal = run_in_terminal(dir.path, options);
-    outcome.files = snapshot(dir.path);
-  }
-  TempDir dir("fail-notty");
-  setup(dir.path);
-  HeldFile hold(dir.path / held, lock);
-  // The same command line: the wrapper's words, if any, then the binary and its arguments.
-  std::vector<std::string> words(options.wrapper);
-  words.push_back(options.binary.string());
-  words.insert(words.end(), options.args.begin(), options.args.end());
-  const std::vector<std::string> args(words.begin() + 1, words.end());
-  const RunResult detached = run_detached(dir.path, args, options.env, words.front());
-  EXPECT_EQ(detached.exit_code, outcome.terminal.exit_code) << "without a terminal";
-  EXPECT_EQ(detached.out, "");
-  EXPECT_EQ(detached.err, "");
-  EXPECT_EQ(snapshot(dir.path), outcome.files) << "files without a terminal";
-  return outcome;
 }
 
 void expect_files(const Files& got, const Files& expected) {
@@ -207,6 +145,52 @@ TEST(RunFailures, BulletinThatCannotBeOpenedKeepsEarlierOnesIntact) {
   }
 }
 
+// A bulletin path that names an input of the run, however it is spelt, is an Output open failure
+// at that bulletin: the input and every old bulletin keep their content, and so does the color
+// file. Only regular files count: /dev/null may be an input and a bulletin at once.
+TEST(RunFailures, BulletinThatNamesAnInputIsRefused) {
+  struct Case {
+    const char* name;
+    std::string_view ascii_path;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"the log by its name", "CALLERS.LOG", {}},
+      {"the log through ./", "./CALLERS.LOG", {}},
+      {"the log through ..", "bull/../CALLERS.LOG", {}},
+      {"a symbolic link to the log", "log-link", {}},
+      {"a hard link to the log", "log-hard", {}},
+      {"the settings file", "NUVIK.CFG", {}},
+      {"the settings file named on the command line", "NUVIK.CFG", {"bull/../NUVIK.CFG"}},
+      {"a hard link to the settings file", "cfg-hard", {}},
+      {"the color file", "NUVIK.COL", {}},
+      {"a symbolic link to the color file", "col-link", {}},
+  };
+  const std::string colors = "40\n1\n37\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string settings = settings_text(kLogName, kAnsi, c.ascii_path, kRip);
+    const auto setup = [&](const fs::path& dir) {
+      prepare(dir, settings, "case0000");
+      write_file(dir / "NUVIK.COL", colors);
+      fs::create_symlink(kLogName, dir / "log-link");
+      fs::create_hard_link(dir / kLogName, dir / "log-hard");
+      fs::create_hard_link(dir / "NUVIK.CFG", dir / "cfg-hard");
+      fs::create_symlink("NUVIK.COL", dir / "col-link");
+    };
+    TerminalOptions options;
+    options.args = c.args;
+    const Outcome outcome = run_both_ways(setup, options);
+    const int column = 40 - static_cast<int>(c.ascii_path.size() + 6 + 41) / 2;
+    expect_failure(outcome.terminal, failure_rows("Opening", c.ascii_path, "Output", column), 8);
+    Files expected = files_after("case0000", settings,
+                                 {{"NUVIK.COL", colors},
+                                  {"log-hard", read_file(sample_log("case0000"))},
+                                  {"cfg-hard", settings}});
+    expect_files(outcome.files, expected);
+  }
+}
+
 // Whether this process can run the binary as the unprivileged user `nobody`.
 bool can_drop_to_nobody() {
   TempDir dir("setpriv-probe");
@@ -247,61 +231,20 @@ TEST(RunFailures, ReadOnlyBulletinIsAnOutputFailure) {
                files_after("case0000", settings, {{std::string(kAscii), read_only_text}}));
 }
 
-TEST(RunFailures, LogReadErrorCutsNoBulletin) {
-  struct Case {
-    const char* name;
-    std::string fault;
-    int cursor_row;
-    Files changes;
-  };
-  const Case cases[] = {
-      // The first read takes the header line, before any bulletin is opened.
-      {"first read", "read:CALLERS.LOG:1", 8, {}},
-      {"read in the middle of the scan", "read:CALLERS.LOG:2", 14, {{std::string(kAscii), ""}}},
-      {"read at the end of the log", "read:CALLERS.LOG:6", 14, {{std::string(kAscii), ""}}},
-  };
-  const std::string settings = settings_text(kLogName, kAnsi, kAscii, kRip);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TerminalOptions options;
-    options.binary = kFaultsBinary;
-    options.env = {{"NUVIK_FAULT", c.fault}};
-    const Outcome outcome =
-        run_both_ways([&](const fs::path& dir) { prepare(dir, settings, kBigLogCase); }, options);
-    RowMap rows = failure_rows("Reading", kLogName, "Input", 12);
-    if (c.cursor_row > kProgressRow) {
-      // How far the progress got depends on where the read failed; only its place is fixed.
-      const std::string progress = outcome.terminal.row_text(kProgressRow);
-      EXPECT_EQ(progress.substr(0, 23), "    Processing Caller #");
-      rows[kProgressRow] = progress;
-    }
-    expect_failure(outcome.terminal, rows, c.cursor_row);
-    expect_files(outcome.files, files_after(kBigLogCase, settings, c.changes));
-  }
-}
-
 TEST(RunFailures, BulletinWriteErrorIsReportedAndTheOthersAreWrittenInFull) {
   struct Case {
     const char* name;
     std::array<std::string_view, 3> paths;  // ANSI, plain, RIP
-    std::string fault;                      // NUVIK_FAULT for the fault binary, or none
     std::string_view shown_path;            // the path in the message; none for a good run
     int column;
   };
   const Case cases[] = {
-      {"ANSI on /dev/full", {"/dev/full", kAscii, kRip}, "", "/dev/full", 12},
-      {"plain on /dev/full", {kAnsi, "/dev/full", kRip}, "", "/dev/full", 12},
-      {"RIP on a link to /dev/full", {kAnsi, kAscii, "full-link"}, "", "full-link", 12},
+      {"ANSI on /dev/full", {"/dev/full", kAscii, kRip}, "/dev/full", 12},
+      {"plain on /dev/full", {kAnsi, "/dev/full", kRip}, "/dev/full", 12},
+      {"RIP on a link to /dev/full", {kAnsi, kAscii, "full-link"}, "full-link", 12},
       // Only the first bulletin that could not be written is reported.
-      {"ANSI on /dev/full and RIP write fails",
-       {"/dev/full", kAscii, kRip},
-       "write:bull/dow.rip:1",
-       "/dev/full",
-       12},
-      {"plain write fails", {kAnsi, kAscii, kRip}, "write:bull/dow.asc:1", kAscii, 11},
-      {"plain disk fills up", {kAnsi, kAscii, kRip}, "short:bull/dow.asc:1", kAscii, 11},
-      {"plain close fails", {kAnsi, kAscii, kRip}, "close:bull/dow.asc:1", kAscii, 11},
-      {"ANSI on /dev/null", {"/dev/null", kAscii, kRip}, "", "", 0},
+      {"ANSI and plain on /dev/full", {"/dev/full", "/dev/full", kRip}, "/dev/full", 12},
+      {"ANSI on /dev/null", {"/dev/null", kAscii, kRip}, "", 0},
   };
   const auto is_file = [](std::string_view path) { return path.starts_with("bull/"); };
   for (const Case& c : cases) {
@@ -321,11 +264,7 @@ TEST(RunFailures, BulletinWriteErrorIsReportedAndTheOthersAreWrittenInFull) {
       reference = snapshot(dir.path);
     }
     const std::string settings = settings_text(kLogName, c.paths[0], c.paths[1], c.paths[2]);
-    TerminalOptions options;
-    if (!c.fault.empty()) {
-      options.binary = kFaultsBinary;
-      options.env = {{"NUVIK_FAULT", c.fault}};
-    }
+    const TerminalOptions options;
     const Outcome outcome =
         run_both_ways([&](const fs::path& dir) { prepare(dir, settings, "case0000"); }, options);
     RowMap rows{
@@ -339,8 +278,7 @@ TEST(RunFailures, BulletinWriteErrorIsReportedAndTheOthersAreWrittenInFull) {
       expect_failure(outcome.terminal, rows, kProgressRow + 1);
     }
     for (const std::string_view path : c.paths) {
-      if (!is_file(path) || path == c.shown_path || c.fault.find(path) != std::string::npos)
-        continue;
+      if (!is_file(path) || path == c.shown_path) continue;
       const std::string name(path);
       SCOPED_TRACE(name);
       ASSERT_TRUE(reference.count(name) && outcome.files.count(name));
@@ -362,7 +300,13 @@ TEST(RunFailures, DevicesAreNeverHeld) {
     HeldFile hold("/dev/null", lock);
     const RunResult run = run_detached(dir.path, {});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(fs::exists(dir.path / kRip));
+    // The RIP bulletin after the two devices was replaced, as in a run without them.
+    TempDir alone("devices-reference");
+    prepare(alone.path, settings_text(kLogName, "NONE", "NONE", kRip), "case0000");
+    ASSERT_EQ(run_detached(alone.path, {}).exit_code, 0);
+    const std::string expected = read_file(alone.path / kRip);
+    EXPECT_NE(expected, kOldRip);
+    EXPECT_EQ(byte_diff(expected, read_file(dir.path / kRip)), "");
   }
 }
 

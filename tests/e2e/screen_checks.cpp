@@ -1,5 +1,9 @@
 #include "e2e/screen_checks.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -130,6 +134,48 @@ void expect_failure(const TerminalRun& run, const RowMap& rows, int cursor_row) 
     EXPECT_EQ(run.screens_at_bells[1].at(static_cast<std::size_t>(row - 1)), text)
         << "row " << row << " at the second bell";
   }
+}
+
+HeldFile::HeldFile(const fs::path& path, Lock kind) {
+  if (kind == Lock::none) return;
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  const bool held = kind == Lock::ofd ? ::fcntl(fd, F_OFD_SETLK, &whole) == 0
+                                      : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (!held) throw std::runtime_error("cannot lock " + path.string());
+}
+
+HeldFile::~HeldFile() {
+  if (fd >= 0) ::close(fd);
+}
+
+Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
+                      const TerminalOptions& options, Lock lock, std::string_view held) {
+  Outcome outcome;
+  {
+    TempDir dir("fail-tty");
+    setup(dir.path);
+    HeldFile hold(dir.path / held, lock);
+    outcome.terminal = run_in_terminal(dir.path, options);
+    outcome.files = snapshot(dir.path);
+  }
+  TempDir dir("fail-notty");
+  setup(dir.path);
+  HeldFile hold(dir.path / held, lock);
+  // The same command line: the wrapper's words, if any, then the binary and its arguments.
+  std::vector<std::string> words(options.wrapper);
+  words.push_back(options.binary.string());
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  const std::vector<std::string> args(words.begin() + 1, words.end());
+  outcome.detached = run_detached(dir.path, args, options.env, words.front());
+  EXPECT_EQ(outcome.detached.exit_code, outcome.terminal.exit_code) << "without a terminal";
+  EXPECT_EQ(outcome.detached.out, "");
+  EXPECT_EQ(outcome.detached.err, "");
+  EXPECT_EQ(snapshot(dir.path), outcome.files) << "files without a terminal";
+  return outcome;
 }
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // bulletins, the screen a run is expected to leave, and checks of a terminal run against it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -43,5 +44,30 @@ using RowMap = std::map<int, std::string>;
 void expect_screen(const TerminalRun& run, const RowMap& rows, int cursor_row);
 // A failure: the screen as above, two bells (one before the message, one after it) and exit 1.
 void expect_failure(const TerminalRun& run, const RowMap& rows, int cursor_row);
+
+enum class Lock { none, ofd, flock };
+
+// Another program's hold on a file, with the lock kind that DOS emulators use or with flock.
+struct HeldFile {
+  int fd = -1;
+  HeldFile(const fs::path& path, Lock kind);
+  ~HeldFile();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+};
+
+using Files = std::map<std::string, std::string>;
+
+struct Outcome {
+  TerminalRun terminal;
+  Files files;         // every file of the directory after the run under the terminal
+  RunResult detached;  // the same run with no terminal at all
+};
+
+// Runs the case in a fresh directory under a terminal, then again in another fresh directory
+// with no terminal at all, and checks that exit code, standard output (empty) and files agree.
+Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
+                      const TerminalOptions& options, Lock lock = Lock::none,
+                      std::string_view held = {});
 
 }  // namespace e2e

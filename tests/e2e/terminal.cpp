@@ -145,6 +145,30 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  if (options.background) {
+    // As a shell runs `program &`: the terminal's foreground stays with this process, the job
+    // gets a process group of its own.
+    termios modes{};
+    ::tcgetattr(0, &modes);
+    modes.c_lflag |= TOSTOP;
+    ::tcsetattr(0, TCSANOW, &modes);
+    const pid_t job = ::fork();
+    if (job < 0) ::_exit(125);
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
+    ::setpgid(job, job);
+    int status = 0;
+    while (::waitpid(job, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (WIFSTOPPED(status)) {
+      ::kill(job, SIGKILL);
+      ::_exit(kStoppedExit);
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
   ::execve(argv[0], argv.data(), environ);
   ::_exit(127);
 }

@@ -30,7 +30,13 @@ struct TerminalOptions {
   std::chrono::milliseconds timeout{10'000};
   // Bytes the emulator takes before the program's: what the terminal showed before the run.
   std::string shown_before;
+  // Run the program as a background job of the terminal (`nuvik &`) with `stty tostop` set, so
+  // that writing to the terminal would stop it; a stopped program is killed and its exit code
+  // is kStoppedExit.
+  bool background = false;
 };
+
+inline constexpr int kStoppedExit = 222;
 
 struct TerminalCell {
   unsigned char glyph = ' ';  // code page 437 byte of the glyph shown; 0 for a non-CP437 glyph
