@@ -1,15 +1,19 @@
 // Real faults around a live run, end to end: a read-only bulletin directory, a log that another
-// program cuts short while it is scanned, SIGTERM and SIGINT in the middle of a scan, and two runs
+// program cuts short while it is scanned, SIGTERM and SIGINT in the middle of a scan, a bulletin
+// pipe whose reader leaves, a run in the background of its terminal, a full disk, and two runs
 // started at once on the same settings.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -138,17 +142,150 @@ TEST(RealFaults, SignalDuringScanKeepsTheOldBulletins) {
   }
 }
 
+// A BBS that starts its log afresh while the scan runs: the scan reads to the new end and the run
+// ends well. The seam cuts the log to a third just before the second read, so the cut surely
+// falls in the middle of the scan; the bulletins then count fewer callers than the whole log.
 TEST(RealFaults, LogCutShortDuringTheScan) {
   TempDir work("truncate");
   write_settings(work.path);
-  const fs::path log = work.path / kLogName;
-  write_big_log(log, 120);
-  const auto size = fs::file_size(log);
-  const int pid = spawn_detached(work.path, {});
-  EXPECT_TRUE(wait_until([&] { return is_locked_elsewhere(work.path / kBulletins[2]); }));
-  fs::resize_file(log, size / 3);  // as a BBS that starts its log afresh would
-  EXPECT_EQ(wait_for_exit(pid), 0);
-  expect_complete_plain_bulletin(read_file(work.path / "DOW.ASC"));
+  write_big_log(work.path / kLogName, 4);
+  TempDir whole("truncate-whole");
+  write_settings(whole.path);
+  write_big_log(whole.path / kLogName, 4);
+  ASSERT_EQ(run_detached(whole.path, {}).exit_code, 0);
+  const RunResult run =
+      run_detached(work.path, {}, {{"NUVIK_FAULT", "cut:CALLERS.LOG:2"}}, kFaultsBinary);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string plain = read_file(work.path / "DOW.ASC");
+  expect_complete_plain_bulletin(plain);
+  const auto total_of = [](const std::string& bulletin) {
+    const std::size_t at = bulletin.find(" Total Callers");
+    const std::size_t from = bulletin.rfind(' ', at - 1) + 1;
+    return std::stol(bulletin.substr(from, at - from));
+  };
+  const long cut_total = total_of(plain);
+  const long whole_total = total_of(read_file(whole.path / "DOW.ASC"));
+  EXPECT_GT(cut_total, 0);
+  EXPECT_LT(cut_total, whole_total) << "the cut came after the scan";
+}
+
+// A bulletin that is a FIFO whose reader goes away: a failed write like any other, reported on
+// row 7 with exit 1, the other bulletins written, the terminal put back; never a silent death by
+// SIGPIPE.
+TEST(RealFaults, BulletinPipeWhoseReaderLeaves) {
+  TempDir work("pipe");
+  write_file(work.path / "NUVIK.CFG",
+             settings_text(kLogName, kBulletins[0], "pipe", kBulletins[2]));
+  ASSERT_EQ(::mkfifo((work.path / "pipe").c_str(), 0644), 0);
+  int reader = ::open((work.path / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EndlessLog log(work.path / kLogName);
+  // Once the run holds its bulletins it waits on the log: the reader leaves, then the log ends.
+  std::thread ender([&] {
+    wait_until([&] { return is_locked_elsewhere(work.path / kBulletins[2]); });
+    ::close(reader);
+    log.end();
+  });
+  const TerminalRun run = run_in_terminal(work.path);
+  ender.join();
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.bells, 2);
+  EXPECT_NE(run.row_text(kFailureRow).find(failure_message("Writing", "pipe", "Output")),
+            std::string::npos)
+      << run.row_text(kFailureRow);
+  EXPECT_TRUE(run.pen_reset);
+  EXPECT_TRUE(read_file(work.path / kBulletins[0]).starts_with("\x1b[0;1;37;40m"));
+  EXPECT_TRUE(read_file(work.path / kBulletins[2]).starts_with("!|1K|*"));
+}
+
+// `nuvik &` with `stty tostop`: a run in the background of its terminal writes nothing to it (the
+// first write would stop it for good) and otherwise runs as one without a terminal.
+TEST(RealFaults, BackgroundRunNeverStops) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a failing run" : "a good run");
+    const auto setup = [&](const fs::path& dir) {
+      fs::copy_file(sample_log("case0000"), dir / kLogName);
+      write_file(dir / "NUVIK.CFG", settings_text(kLogName, kBulletins[0], kBulletins[1],
+                                                  fails ? "nodir/DOW.RIP" : kBulletins[2]));
+    };
+    TempDir background("background");
+    setup(background.path);
+    TerminalOptions options;
+    options.background = true;
+    const TerminalRun run = run_in_terminal(background.path, options);
+    TempDir detached("detached");
+    setup(detached.path);
+    const RunResult alone = run_detached(detached.path, {});
+    EXPECT_EQ(run.exit_code, fails ? 1 : 0) << "222 is a run stopped by the terminal";
+    EXPECT_EQ(run.exit_code, alone.exit_code);
+    EXPECT_EQ(run.raw, "") << "nothing may reach the terminal";
+    EXPECT_EQ(snapshot(background.path), snapshot(detached.path));
+  }
+}
+
+// A small file system of its own, mounted for the test and filled to the last byte.
+struct FullDisk {
+  fs::path where;
+  bool mounted = false;
+  std::string refusal;
+  explicit FullDisk(const fs::path& path) : where(path) {
+    fs::create_directory(where);
+    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      refusal = std::string("mounting a tmpfs was refused: ") + std::strerror(errno);
+      return;
+    }
+    mounted = true;
+  }
+  // Fills every free block; `keep` files written first stay.
+  void fill() const {
+    const std::string block(4096, 'f');
+    const int fd = ::open((where / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const char one = 'f';
+    while (::write(fd, &one, 1) > 0) {
+    }
+    ::close(fd);
+  }
+  ~FullDisk() {
+    if (mounted) ::umount2(where.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+};
+
+// On a full disk a bulletin that needs more room than its old content had keeps its old content
+// whole (the space is reserved before any old byte is touched), the run says so and ends with 1,
+// and the other bulletins are written. One that fits in the room it had is simply replaced.
+TEST(RealFaults, FullDiskKeepsTheOldBulletin) {
+  for (const bool room : {false, true}) {
+    SCOPED_TRACE(room ? "the new bulletin fits in the old one's room" : "it needs more room");
+    TempDir work("full");
+    FullDisk disk(work.path / "small");
+    if (!disk.mounted) GTEST_SKIP() << disk.refusal;
+    fs::copy_file(sample_log("case0124"), work.path / kLogName);
+    write_file(work.path / "NUVIK.CFG",
+               settings_text(kLogName, "small/DOW.ANS", kBulletins[1], kBulletins[2]));
+    const std::string old = room ? std::string(20000, 'o') : std::string(kOld);
+    write_file(work.path / "small" / "DOW.ANS", old);
+    disk.fill();
+    const TerminalRun run = run_in_terminal(work.path);
+    const std::string now = read_file(work.path / "small" / "DOW.ANS");
+    expect_complete_plain_bulletin(read_file(work.path / kBulletins[1]));
+    EXPECT_TRUE(read_file(work.path / kBulletins[2]).starts_with("!|1K|*"));
+    if (room) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_TRUE(now.starts_with("\x1b[0;1;37;40m"));
+      EXPECT_LT(now.size(), old.size());
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(
+          run.row_text(kFailureRow).find(failure_message("Writing", "small/DOW.ANS", "Output")),
+          std::string::npos)
+          << run.row_text(kFailureRow);
+      EXPECT_EQ(now, old) << "the old bulletin must survive the full disk";
+    }
+  }
 }
 
 // Two runs at once: the first holds the bulletins while it scans, so the second fails to open the
