@@ -218,6 +218,40 @@ TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
     log += std::string(3 * kBlockBytes, 'q') + " called at 10:00:00 on 03-05-90 using Node 1\r\n";
     add("a line longer than a block", log + caller + kLogon);
   }
+  for (const std::size_t shift : {0u, 1u, 7u, 200u, 255u}) {
+    // A long line whose 256-character pieces put markers across and just after piece ends, and
+    // a logon line split so that its date starts the next piece.
+    const std::string head(256 - shift, 'w');
+    std::string log = kHeader + caller + kLogon + head + "CALLER #12 " + std::string(300, 'v') +
+                      "\r\n" + kLogon + head + kLogon + std::string(256, 'u') + "\r\n" + caller +
+                      kLogon;
+    add("markers across the ends of 256-character pieces", log);
+  }
+  for (const std::size_t extra : {0u, 1u, 255u, 256u, 257u}) {
+    // Lines that end exactly at, just after and just before a multiple of 256 characters.
+    const std::string line = "CALLER #5 " + std::string(256 * 3 + extra - 10, '5');
+    add("a long caller line at a piece multiple",
+        kHeader + line + "\r\n" + kLogon + line + "\n" + kLogon + caller + kLogon);
+  }
+  {
+    // Records, a line of several blocks without a line end, then a tail of NUL bytes: what a
+    // power cut leaves in a DOS log.
+    std::string log = kHeader + caller + kLogon;
+    pad_to(log, block_edge(1) + 100);
+    log += caller + kLogon + std::string(2 * kBlockBytes + 77, 'L') + " called at x";
+    log += std::string(3 * kBlockBytes + 5, '\0');
+    add("a long last line and a NUL tail", log);
+    add("a NUL tail after whole records",
+        kHeader + caller + kLogon + std::string(kBlockBytes * 2 + 300, '\0') + caller);
+  }
+  {
+    // A long line without a line end that holds CRs: the exact reader takes its windows.
+    std::string log = kHeader + caller + kLogon;
+    for (int k = 0; k < 3000; ++k) log += "abc\rdef called at 1 using Node 2 ";
+    add("a long line with lone CRs", log + "\r\n" + caller + kLogon);
+    add("a window of nothing but CRs",
+        kHeader + caller + std::string(kBlockBytes + 9, '\r') + kLogon + caller + kLogon);
+  }
   {
     std::string log = kHeader + caller + kLogon;
     pad_to(log, block_edge(1) + 500);
@@ -261,9 +295,9 @@ TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
   }
 }
 
-// A random log from fragments of markers, dates, line ends and other bytes. Without traps
-// every line stays within a piece and the only CRs come before an LF, so the block scanner
-// takes every block; with traps it falls back now and then.
+// A random log from fragments of markers, dates, line ends and other bytes, with lines now and
+// then far longer than a piece. Without traps the only CRs come before an LF, so the block
+// scanner takes every block; with traps it falls back now and then.
 std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
   callers_log_gen::Random random{seed};
   static const std::string_view kFragments[] = {
@@ -302,25 +336,16 @@ std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
   };
   static const std::string_view kTraps[] = {"\r", "\x1a", "\a", "\r\r\n"};
   std::string log;
-  std::size_t line = 0;
   while (log.size() < bytes) {
     std::string_view piece = kFragments[random.below(std::size(kFragments))];
     if (traps && random.below(3000) == 0) piece = kTraps[random.below(std::size(kTraps))];
     if (random.below(400) == 0) {
-      // A long run, near or past the piece limit.
-      const std::string run(200 + random.below(80), 'w');
-      if (traps || line + run.size() < 250) {
-        log += run;
-        line += run.size();
-      }
-    }
-    const bool ends_line = piece.find('\n') != std::string_view::npos;
-    if (!traps && !ends_line && line + piece.size() > 250) {
-      log += "\r\n";
-      line = 0;
+      // A long run, near or past the 256-character piece limit, now and then far past it.
+      const std::string run(
+          random.below(10) == 0 ? 500 + random.below(600) : 200 + random.below(80), 'w');
+      log += run;
     }
     log += piece;
-    line = ends_line ? 0 : line + piece.size();
   }
   return log;
 }
@@ -361,7 +386,11 @@ TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
       {"LF line ends", "CALLER #5\n" + kLogon.substr(0, kLogon.size() - 2) + "\n", true},
       {"a NUL byte", lines + std::string(1, '\0') + "\r\n", true},
       {"a line of 255 characters and LF", std::string(255, 'a') + "\n", true},
-      {"a line of 256 characters and LF", std::string(256, 'a') + "\n", false},
+      {"a line of 256 characters and LF", std::string(256, 'a') + "\n", true},
+      {"a line of 600 characters and CR LF", std::string(600, 'a') + "\r\n", true},
+      {"pieces of 256 without a line end", std::string(512, '\0'), true},
+      {"a line cut inside a piece", std::string(300, 'a'), false},
+      {"a 256th character that is a CR", std::string(255, 'a') + "\r", false},
       {"a lone CR", lines + "a\rb\r\n", false},
       {"CR CR LF", lines + "a\r\r\n", false},
       {"a Ctrl-Z", lines + "\x1a\r\n", false},

@@ -12,9 +12,10 @@ namespace nuvik::scan {
 inline constexpr std::size_t kWordBytes = 64;
 // The pass reads this many bytes past the last word it is given (the farthest candidate byte).
 inline constexpr std::size_t kBitmapReach = 7;
-// A piece holds at most 256 characters, line end included; a longer line is split in pieces
-// that the block scanner does not reproduce, so it sends the block to the exact reader.
-inline constexpr std::size_t kMaxLineBytes = 256;
+// A piece holds at most 256 characters, line end included: a longer line is read as pieces of
+// 256 characters (a CR before the LF is dropped and does not count). The passes mark where each
+// such piece ends as if a line ended there, so a line of any length is read in one pass.
+inline constexpr std::size_t kPieceChars = 256;
 
 // Marker candidates, found from three bytes at fixed offsets from the candidate's first byte:
 //   "CALLER #"       ' ' at 6, '#' at 7
@@ -30,15 +31,23 @@ inline constexpr unsigned char kEndOfFile = 0x1a;  // Ctrl-Z
 inline constexpr unsigned char kBel = 0x07;
 
 // For `words` words of `data` (which must have words * kWordBytes + kBitmapReach readable
-// bytes), fills line_ends[0, words) and candidates[0, words). `carry` is the number of bytes
-// since the last line end before `data`, and is updated for the next call.
-// Returns false at the first trap: a CR not followed by LF, a Ctrl-Z, a BEL, or a line of more
-// than kMaxLineBytes bytes counted with its line end; the bitmaps are then incomplete.
+// bytes), fills line_ends[0, words) and candidates[0, words). A bit of line_ends is the last
+// byte of a piece: an LF, or the 256th character of a longer line. `carry` is the number of
+// bytes of the piece that runs into `data` (0 at a piece boundary), updated for the next call.
+// Returns false at the first trap: a CR not followed by LF, a Ctrl-Z or a BEL; the bitmaps are
+// then incomplete.
 bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
                         std::uint64_t* line_ends, std::uint64_t* candidates, std::size_t* carry);
 bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local,
                             std::uint64_t* line_ends, std::uint64_t* candidates,
                             std::size_t* carry);
+
+// The piece ends of one word when the piece that runs into it may reach 256 characters inside
+// it: `word` is the word's bytes (with the reach readable after them), `ends` its LF bits and
+// `carry` the bytes of the running piece before it. Returns the LF bits with the ends of long
+// pieces added and updates `carry`. Exact only for a word without traps (the passes discard a
+// trapped word anyway). Plain scalar code, shared by both passes.
+std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry);
 
 // Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2 and LZCNT).
 bool vector_bitmaps_usable();

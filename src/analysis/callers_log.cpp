@@ -50,7 +50,37 @@ bool scan_callers_log(RunSettings& settings, CallerTally& tally) {
       platform::consume_raw(log, block.size());
       continue;
     }
-    // A line longer than a block, or the last line without a line end: straight from the stream.
+    // No line end in the window: a line longer than a block, or a tail of NUL bytes that a
+    // power cut left. Without a CR its pieces are 256 bytes each, which the block scanner reads.
+    const std::size_t whole_pieces = window.size() / kLinePieceChars * kLinePieceChars;
+    if (whole_pieces > 0 && g_block_scanner_enabled &&
+        scan::scan_block_fast(state, raw.first(whole_pieces))) {
+      platform::consume_raw(log, whole_pieces);
+      continue;
+    }
+    // Otherwise the pieces of the window that end inside it, read exactly; a piece that the
+    // window cuts short waits for the next window. Each window is read once, so a line of any
+    // length takes linear time.
+    platform::TextReader exact = platform::text_reader_for_memory(window);
+    const char* complete_end = window.data();
+    while (platform::read_line_piece(exact, piece) == platform::ReadStatus::ok) {
+      const bool cut_by_window =
+          !exact.ctrl_z_seen && piece.length < kLinePieceChars && exact.next == exact.last;
+      if (cut_by_window) break;
+      scan::scan_piece(state, piece.view());
+      complete_end = exact.next;
+      if (exact.ctrl_z_seen) break;
+    }
+    if (exact.ctrl_z_seen) {
+      platform::end_at_ctrl_z(log);
+      break;
+    }
+    if (complete_end != window.data()) {
+      platform::consume_raw(log, static_cast<std::size_t>(complete_end - window.data()));
+      continue;
+    }
+    // Not one whole piece in the window (the end of the log, or a window of CRs): from the
+    // stream itself, which reads on past the window.
     if (platform::read_line_piece(log, piece) != platform::ReadStatus::ok) break;
     scan::scan_piece(state, piece.view());
   }

@@ -66,12 +66,14 @@ bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
     const char* const at = data + word * kWordBytes;
     const HalfMasks low = scan_32(at, find_local);
     const HalfMasks high = scan_32(at + 32, find_local);
-    const std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
+    std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
     if ((low.traps | high.traps) != 0) return false;
-    if (ends != 0) {
-      // The first line end closes the line that began before this word.
-      const auto first = static_cast<std::size_t>(_tzcnt_u64(ends));
-      if (since_line_end + first + 1 > kMaxLineBytes) return false;
+    // The piece that runs into the word ends at its first LF, or earlier once it has 256
+    // characters: only then is the slow count needed.
+    const std::size_t reach = ends != 0 ? static_cast<std::size_t>(_tzcnt_u64(ends)) : kWordBytes;
+    if (since_line_end + reach + 1 >= kPieceChars) {
+      ends = add_piece_ends(at, ends, &since_line_end);
+    } else if (ends != 0) {
       // Lines inside the word are shorter than a word; only the bytes after the last end carry.
       since_line_end = static_cast<std::size_t>(_lzcnt_u64(ends));
     } else {

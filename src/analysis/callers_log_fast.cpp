@@ -117,9 +117,11 @@ bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local
       traps |= lone_cr | equal_bytes(b0, kEndOfFile) | equal_bytes(b0, kBel);
     }
     if (traps != 0) return false;
-    if (ends != 0) {
-      const auto first = static_cast<std::size_t>(std::countr_zero(ends));
-      if (since_line_end + first + 1 > kMaxLineBytes) return false;
+    const std::size_t reach =
+        ends != 0 ? static_cast<std::size_t>(std::countr_zero(ends)) : kWordBytes;
+    if (since_line_end + reach + 1 >= kPieceChars) {
+      ends = add_piece_ends(data + word * kWordBytes, ends, &since_line_end);
+    } else if (ends != 0) {
       since_line_end = static_cast<std::size_t>(std::countl_zero(ends));
     } else {
       since_line_end += kWordBytes;
@@ -129,6 +131,47 @@ bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local
   }
   *carry = since_line_end;
   return true;
+}
+
+std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry) {
+  std::uint64_t out = ends;
+  std::size_t piece = *carry;  // raw bytes of the running piece before `at`
+  std::size_t at = 0;
+  while (at < kWordBytes) {
+    const std::uint64_t ahead = ends >> at;  // at < 64
+    const std::size_t lf =
+        ahead != 0 ? at + static_cast<std::size_t>(std::countr_zero(ahead)) : kWordBytes;
+    if (lf < kWordBytes) {
+      // The CR of a CR LF is dropped on reading and is no character of the piece. A piece of
+      // 256 bytes that ended in a CR in the word before carries 256: its LF is this word's first.
+      const bool cr = lf > at ? word[lf - 1] == '\r' : piece == kPieceChars;
+      if (piece + (lf - at) - (cr ? 1 : 0) < kPieceChars) {
+        at = lf + 1;  // the LF ends the piece
+        piece = 0;
+        continue;
+      }
+    } else {
+      const std::size_t rest = kWordBytes - at;
+      // A 256th byte that is a CR may yet be the CR of a CR LF: the next word decides.
+      if (piece + rest < kPieceChars ||
+          (piece + rest == kPieceChars && word[kWordBytes - 1] == '\r')) {
+        piece += rest;
+        break;
+      }
+    }
+    if (piece >= kPieceChars) {
+      // Only a trapped word (a lone CR) gets here; its bits are thrown away.
+      piece = 0;
+      continue;
+    }
+    // The piece reaches 256 characters before its line ends: the next one starts after them.
+    const std::size_t next = at + (kPieceChars - piece);
+    out |= std::uint64_t{1} << (next - 1);
+    at = next;
+    piece = 0;
+  }
+  *carry = piece;
+  return out;
 }
 
 void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
@@ -199,6 +242,28 @@ inline std::size_t next_line_end(const std::uint64_t* ends, std::size_t from) {
   std::uint64_t bits = ends[++word] & (~std::uint64_t{0} << shift);
   while (bits == 0) bits = ends[++word];
   return word * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// Where the text of the piece that ends at `piece_end` stops: before its LF (and the CR of a
+// CR LF), or after its last byte when it is the 256th character of a longer line.
+inline std::size_t content_end_of(const char* data, std::size_t piece_end) {
+  if (data[piece_end] != '\n') return piece_end + 1;
+  return piece_end > 0 && data[piece_end - 1] == '\r' ? piece_end - 1 : piece_end;
+}
+
+// The length of the marker found by confirm.
+inline std::size_t marker_size(Marker marker) {
+  switch (marker) {
+    case Marker::caller:
+      return kCallerMarker.size();
+    case Marker::called_at:
+      return kCalledAtMarker.size();
+    case Marker::local:
+      return kLocalMarker.size();
+    case Marker::none:
+      break;
+  }
+  return 0;
 }
 
 // The first byte of the line that holds byte `at`.
@@ -326,9 +391,8 @@ struct BlockRun {
            std::string_view::npos;
   }
 
-  // A line with at least one marker, ending with the line end at `line_end`.
-  void apply(const Facts& facts, std::size_t line_end) {
-    const std::size_t content_end = data[line_end - 1] == '\r' ? line_end - 1 : line_end;
+  // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.
+  void apply(const Facts& facts, std::size_t line_end, std::size_t content_end) {
     if (expect_second_line) {
       expect_second_line = false;
       const bool logon =
@@ -429,7 +493,7 @@ struct CandidateCursor {
 
 bool scan_block_fast(ScanState& state, std::span<const char> block) {
   const std::size_t size = block.size();
-  if (size == 0 || size > kBlockBytes || block.back() != '\n') return false;
+  if (size == 0 || size > kBlockBytes) return false;
   // Near the counts' limit the exact reader counts line by line and stops at the limit.
   if (state.tally->total > INT32_MAX - static_cast<std::int32_t>(kBlockBytes)) return false;
   static BlockStore store;
@@ -453,6 +517,9 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
              store.candidates.data() + inner_words, &carry)) {
     return false;
   }
+  // The block must end where a piece does, or its last line would be read as a whole piece: then
+  // only the zero padding after it runs on as a piece (too short to hold a piece end).
+  if (carry != tail_words * kWordBytes - (size - tail_at)) return false;
   const std::size_t words = inner_words + tail_words;
   store.line_ends[words] = 0;
 
@@ -466,22 +533,25 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
       at = cursor.next();
       continue;
     }
-    // A marker in a new line: find the line's end, and whether it is the awaited second line.
-    std::size_t line_end = 0;
-    if (run.expect_second_line) {
-      line_end = next_line_end(ends, run.second_start);
-      if (line_end < at) {
-        run.apply_bare_second_line();  // the second line holds no marker
-        line_end = next_line_end(ends, at);
-      }
-    } else {
-      line_end = next_line_end(ends, at);
+    std::size_t line_end = next_line_end(ends, at);
+    std::size_t content_end = content_end_of(data, line_end);
+    // A marker that runs over the end of a 256-character piece is in neither piece.
+    if (at + marker_size(marker) > content_end) {
+      at = cursor.next();
+      continue;
+    }
+    // A marker in a new line: is it the awaited second line?
+    if (run.expect_second_line && next_line_end(ends, run.second_start) < at) {
+      run.apply_bare_second_line();  // the second line holds no marker
     }
     Facts facts;
     facts.add(marker, at);
-    // Any further markers of the same line.
-    for (at = cursor.next(); at < line_end; at = cursor.next()) facts.add(confirm(data + at), at);
-    run.apply(facts, line_end);
+    // Any further markers of the same piece.
+    for (at = cursor.next(); at < line_end; at = cursor.next()) {
+      const Marker more = confirm(data + at);
+      if (at + marker_size(more) <= content_end) facts.add(more, at);
+    }
+    run.apply(facts, line_end, content_end);
   }
   // A second line in this block without a marker; one that starts the next block waits.
   if (run.expect_second_line && run.second_start < size) run.apply_bare_second_line();
