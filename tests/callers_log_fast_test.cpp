@@ -76,6 +76,8 @@ std::string difference(const Outcome& want, const Outcome& got) {
     return "to date '" + std::string(a.to_date.view()) + "' vs '" + std::string(b.to_date.view()) +
            "'";
   }
+  // Whatever field the readers disagree on, the whole tallies must be equal.
+  if (!(a == b)) return "tally";
   if (want.ok != got.ok) return "ok";
   for (std::size_t k = 0; k < want.rows.size(); ++k) {
     if (want.rows[k] != got.rows[k]) {

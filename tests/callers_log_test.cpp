@@ -229,6 +229,8 @@ TEST(CallersLog, TallyAndDates) {
     EXPECT_EQ(result.tally.from_date.view(), row.from_date);
     EXPECT_EQ(result.tally.from_known, row.from_known);
     EXPECT_EQ(result.tally.to_date.view(), row.to_date);
+    // The exact line reader leaves the very same tally, every field of it.
+    EXPECT_TRUE(result.tally == scan_support::scan_log(row.log, row.flag, false).tally);
   }
 }
 

@@ -22,6 +22,9 @@ struct CallerTally {
   DateText from_date;
   DateText to_date;
   bool from_known = false;
+
+  // Whole tallies are compared, so that a field one reader fills and another misses shows.
+  bool operator==(const CallerTally&) const = default;
 };
 
 // Takes the "from" date out of the log's first line when it is the header line. The first

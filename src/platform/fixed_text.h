@@ -19,6 +19,8 @@ struct FixedText {
 
   [[nodiscard]] std::string_view view() const { return {bytes.data(), length}; }
   [[nodiscard]] bool empty() const { return length == 0; }
+  // Two texts are equal when their bytes are; what lies past the length does not count.
+  [[nodiscard]] bool operator==(const FixedText& other) const { return view() == other.view(); }
 
   // Keeps the first Capacity bytes of text; the rest is dropped.
   void assign(std::string_view text) {

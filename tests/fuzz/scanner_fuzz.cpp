@@ -21,12 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::accumulate(tally.counts.begin(), tally.counts.end(), std::int64_t{0});
   fuzz::require(sum == tally.total, "total is the sum of the counts");
   fuzz::require(exact.ok && fast.ok, "a memory log reads without error");
-  fuzz::require(fast.tally.counts == tally.counts && fast.tally.total == tally.total,
-                "same counts");
-  fuzz::require(fast.tally.from_date.view() == tally.from_date.view() &&
-                    fast.tally.to_date.view() == tally.to_date.view() &&
-                    fast.tally.from_known == tally.from_known,
-                "same dates");
+  fuzz::require(fast.tally == tally, "the same tally, every field of it");
   fuzz::require(fast.progress_row == exact.progress_row, "same progress row");
   fuzz::require(fuzz::is_clean_line(tally.from_date.view(), false) &&
                     fuzz::is_clean_line(tally.to_date.view(), false),
