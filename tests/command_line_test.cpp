@@ -13,7 +13,8 @@ using nuvik::platform::OptionSpec;
 
 constexpr OptionSpec kSpecs[] = {{"--check", false}, {"--days", true}, {"--to", true}};
 
-CommandLine parse(std::vector<std::string> args) {
+// The parsed line points into the arguments, so they must outlive it, as argv does.
+CommandLine parse(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"prog"};
   for (const std::string& a : args) argv.push_back(a.c_str());
   return nuvik::platform::parse_command_line(static_cast<int>(argv.size()), argv.data(), kSpecs);
@@ -51,7 +52,7 @@ TEST(CommandLine, Table) {
     std::string joined;
     for (const std::string& a : row.args) joined += "[" + a + "]";
     SCOPED_TRACE(joined);
-    const CommandLine line = parse(row.args);
+    const CommandLine line = parse(row.args);  // row.args lives on
     EXPECT_EQ(line.problem, row.problem);
     EXPECT_EQ(line.problem_argument, row.problem_argument);
     EXPECT_EQ(line.has_operand, row.has_operand);
@@ -61,7 +62,8 @@ TEST(CommandLine, Table) {
 }
 
 TEST(CommandLine, HelpAndVersionStandWithAnything) {
-  const CommandLine bad = parse({"--bogus", "--help", "CFG"});
+  const std::vector<std::string> args = {"--bogus", "--help", "CFG"};
+  const CommandLine bad = parse(args);
   EXPECT_TRUE(bad.help);
   EXPECT_EQ(bad.problem, CommandLineProblem::unknown_option);
   EXPECT_TRUE(parse({"--version", "x", "y"}).version);
@@ -70,7 +72,8 @@ TEST(CommandLine, HelpAndVersionStandWithAnything) {
 }
 
 TEST(CommandLine, LastUseOfAnOptionWins) {
-  const CommandLine line = parse({"--days", "3", "--days=9"});
+  const std::vector<std::string> args = {"--days", "3", "--days=9"};
+  const CommandLine line = parse(args);
   ASSERT_NE(line.find("--days"), nullptr);
   EXPECT_EQ(line.find("--days")->value, "9");
   EXPECT_EQ(line.find("--to"), nullptr);

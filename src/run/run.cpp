@@ -206,15 +206,14 @@ void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
 }
 
 // Why a bulletin may not be written to the file it names: an input of this run is there.
-std::string_view input_named_by(const Run& run, const platform::FileIdentity& bulletin) {
-  if (platform::same_regular_file(bulletin, run.settings_identity))
+// `color_file` is NUVIK.COL as it was before the bulletin was opened (unknown when missing).
+std::string_view input_named_by(const Run& run, const platform::FileIdentity& bulletin,
+                                const platform::FileIdentity& color_file) {
+  if (platform::same_regular_file(bulletin, run.settings_identity)) {
     return "names the settings file";
-  if (platform::same_regular_file(bulletin, run.log_file.identity)) return "names the callers log";
-  platform::FileIdentity color_file;
-  if (platform::identify_path(kColorFileName, color_file) &&
-      platform::same_regular_file(bulletin, color_file)) {
-    return "names NUVIK.COL";
   }
+  if (platform::same_regular_file(bulletin, run.log_file.identity)) return "names the callers log";
+  if (platform::same_regular_file(bulletin, color_file)) return "names NUVIK.COL";
   return {};
 }
 
@@ -236,13 +235,16 @@ void open_streams(RunSettings& settings) {
   for (Bulletin& bulletin : run.bulletins) {
     const std::string_view path = bulletin.path->view();
     if (path == kDisablingPath) continue;
+    // Asked before the open, which may create the bulletin: only an existing NUVIK.COL is one.
+    platform::FileIdentity color_file;
+    (void)platform::identify_path(kColorFileName, color_file);
     if (!platform::open_exclusive_bulletin(path, bulletin.file)) {
       const bool held = bulletin.file.held_elsewhere;
       fail_run(Failure{"Opening", path, false, held ? 0 : bulletin.file.error,
                        held ? "held by another program" : ""});
     }
     // Writing there would destroy an input of this very run.
-    const std::string_view input = input_named_by(run, bulletin.file.identity);
+    const std::string_view input = input_named_by(run, bulletin.file.identity, color_file);
     if (!input.empty()) {
       platform::close_file(bulletin.file);
       fail_run(Failure{"Opening", path, false, 0, input});

@@ -1,7 +1,8 @@
 // Whole runs in a scratch directory: a BBS name, an optional color file and a callers log from one
-// input; the settings always name the same four files there, so no input can reach other paths.
-// Every run must end with 0, write three bulletins of the size and shape their content gives,
-// and write the same bytes when run again.
+// input; the settings name files there only, so no input can reach other paths. No run ever
+// changes an input file. A run whose plain bulletin names an input (the log, the settings file,
+// the color file) ends with 1 and writes nothing; every other run must end with 0, write three
+// bulletins of the size and shape their content gives, and write the same bytes when run again.
 #include <unistd.h>
 
 #include <array>
@@ -33,6 +34,7 @@ constexpr std::size_t kLongestName = 100;  // longer could shift the path lines 
 struct Parts {
   bool exclude_local = false;
   bool has_color_file = false;
+  std::string plain_path = "DOW.ASC";  // or a spelling of an input file
   std::string name, color_file, log;
 };
 
@@ -41,6 +43,19 @@ Parts split(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return parts;
   parts.exclude_local = (data[0] & 1) != 0;
   parts.has_color_file = (data[0] & 2) != 0;
+  switch ((data[0] >> 2) & 3) {
+    case 1:
+      parts.plain_path = "./CALLERS.LOG";
+      break;
+    case 2:
+      parts.plain_path = "NUVIK.CFG";
+      break;
+    case 3:
+      if (parts.has_color_file) parts.plain_path = "./NUVIK.COL";
+      break;
+    default:
+      break;
+  }
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t first = rest.find(kPartSeparator);
   const std::size_t second =
@@ -74,12 +89,17 @@ struct Bulletins {
   std::string ansi, ascii, rip;
 };
 
+constexpr const char* kInputs[] = {"NUVIK.CFG", "CALLERS.LOG", "NUVIK.COL"};
+
 Bulletins run_once(const Parts& parts) {
   for (const char* name : {"DOW.ANS", "DOW.ASC", "DOW.RIP", "NUVIK.COL"}) fs::remove(name);
-  write("NUVIK.CFG", parts.name + "\r\nCALLERS.LOG\r\nDOW.ANS\r\nDOW.ASC\r\nDOW.RIP\r\n" +
-                         (parts.exclude_local ? "N" : "Y") + "\r\n");
+  const std::string settings = parts.name + "\r\nCALLERS.LOG\r\nDOW.ANS\r\n" + parts.plain_path +
+                               "\r\nDOW.RIP\r\n" + (parts.exclude_local ? "N" : "Y") + "\r\n";
+  write("NUVIK.CFG", settings);
   write("CALLERS.LOG", parts.log);
   if (parts.has_color_file) write("NUVIK.COL", parts.color_file);
+  std::array<std::string, std::size(kInputs)> before;
+  for (std::size_t k = 0; k < before.size(); ++k) before[k] = read(kInputs[k]);
   Bulletins result;
   nuvik::reset_run_for_fuzzing();
   std::array<char*, 2> argv{const_cast<char*>("nuvik"), nullptr};
@@ -87,6 +107,9 @@ Bulletins run_once(const Parts& parts) {
     nuvik::run_bulletins(1, argv.data());
   } catch (const nuvik::platform::ProcessEnded& ended) {
     result.exit_code = ended.exit_code;
+  }
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    fuzz::require(read(kInputs[k]) == before[k], "no run changes an input file");
   }
   result.ansi = read("DOW.ANS");
   result.ascii = read("DOW.ASC");
@@ -153,6 +176,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Parts parts = split(data, size);
   const Bulletins first = run_once(parts);
+  if (parts.plain_path != "DOW.ASC") {
+    fuzz::require(first.exit_code == 1, "a bulletin over an input is refused");
+    fuzz::require(first.ansi.empty() && !fs::exists("DOW.RIP"),
+                  "the bulletins opened before it stay empty, none after it is made");
+    return 0;
+  }
   fuzz::require(first.exit_code == 0, "a run with writable files ends with 0");
 
   // What the bulletins must show, worked out apart from the run.
