@@ -2,6 +2,7 @@
 // what it shows on a terminal, read back through a terminal emulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 constexpr int kShown = 0;
 constexpr int kFileFailure = 1;
 constexpr int kUsageError = 2;
+constexpr int kMaxRows = 1000;
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 // A small ANSI bulletin: a yellow-on-blue title over a box corner.
 constexpr std::string_view kSmallAnsi =
@@ -33,6 +36,10 @@ class PreviewProgram : public testing::Test {
     e2e::write_file(dir.path / "dow.ans", kSmallAnsi);
     e2e::write_file(dir.path / "dow.rip", kSmallRip);
     fs::create_directory(dir.path / "folder");
+    std::string tall;
+    for (int k = 0; k <= kMaxRows; ++k) tall += "row" CRLF;
+    e2e::write_file(dir.path / "tall.ans", tall + "one too many");
+    e2e::write_file(dir.path / "huge.ans", std::string(kMaxFileBytes + 1, 'x'));
   }
   e2e::RunResult run(const std::vector<std::string>& args) {
     return e2e::run_detached(dir.path, args);
@@ -73,6 +80,12 @@ TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
       {{"--png", "folder", "dow.rip"},
        kFileFailure,
        "nuvik-preview: cannot write folder: Is a directory\n"},
+      {{"--png", "a.png", "huge.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read huge.ans: larger than 1024 KiB, too large for a bulletin\n"},
+      {{"--png", "a.png", "tall.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot draw tall.ans: more than 1000 rows\n"},
       {{"--png", "x\x01y/a.png", "dow.ans"},
        kFileFailure,
        "nuvik-preview: cannot write x\\x01y/a.png: No such file or directory\n"},
@@ -87,6 +100,20 @@ TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
     EXPECT_EQ(result.out, "");
   }
   EXPECT_FALSE(fs::exists(dir.path / "a.png"));
+}
+
+TEST_F(PreviewProgram, ShowsTheRowsItKeepsOfATallText) {
+  const e2e::RunResult result = run({"--term", "tall.ans"});
+  EXPECT_EQ(result.exit_code, kShown);
+  EXPECT_EQ(result.err, "nuvik-preview: tall.ans: only the first 1000 rows shown\n");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), kMaxRows);
+}
+
+TEST_F(PreviewProgram, FailsWhenStandardOutputCannotBeWritten) {
+  const e2e::RunResult result = e2e::run_detached(
+      dir.path, {"-c", e2e::kBinary.string() + " --term dow.ans >/dev/full"}, {}, "/bin/sh");
+  EXPECT_EQ(result.exit_code, kFileFailure);
+  EXPECT_EQ(result.err, "nuvik-preview: cannot write to standard output\n");
 }
 
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
