@@ -1,5 +1,5 @@
 // nuvik-preview as a whole: its command line, and the run that reads a bulletin, tells its form
-// and shows it as a PNG picture or on the terminal. The only part of the preview that prints;
+// and shows it as a PNG picture or on the terminal. The only module of the preview that prints;
 // main.cpp hands it argc/argv and exits with what it returns.
 #pragma once
 

@@ -20,8 +20,8 @@ inline constexpr int kScreenAspectHeight = 3;
 [[nodiscard]] std::string text_screen_for_terminal(const TextScreen& screen);
 
 // The picture scaled by area to `width` x `height` pixels: each pixel the mean of the source
-// pixels it covers (in part or whole), so a line thinner than the step still tints its pixel.
-// An empty picture, or a size below 1 or above the picture's own, gives an empty picture.
+// pixels it covers (wholly or only by a fraction), so a line thinner than the step still tints
+// its pixel. An empty picture, or a size below 1 or above the picture's own, gives an empty one.
 [[nodiscard]] RgbPicture scale_down_by_area(const RgbPicture& picture, int width, int height);
 
 // The picture fitted to `columns` (at most its width) at kScreenAspect, in rows of U+2580
