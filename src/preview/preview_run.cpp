@@ -1,0 +1,216 @@
+#include "preview/preview_run.h"
+
+#include <array>
+#include <string>
+
+#include "platform/command_line.h"
+#include "platform/diagnostics.h"
+#include "platform/terminal_size.h"
+#include "preview/png_file.h"
+#include "preview/preview_file.h"
+#include "preview/preview_form.h"
+#include "preview/preview_pictures.h"
+#include "preview/preview_terminal.h"
+#include "preview/preview_text_screen.h"
+#include "preview/rip_render.h"
+
+namespace nuvik::preview {
+namespace {
+
+constexpr std::string_view kProgram = "nuvik-preview";
+constexpr std::string_view kPng = "--png";
+constexpr std::string_view kTerm = "--term";
+constexpr std::string_view kVerbose = "--verbose";
+constexpr std::array<platform::OptionSpec, 3> kOptions = {{
+    {kPng, true},
+    {kTerm, false},
+    {kVerbose, false},
+}};
+
+constexpr std::string_view kUsage =
+    "Usage: nuvik-preview [--png OUT.png | --term] [--verbose] FILE\n"
+    "\n"
+    "Shows a bulletin the way callers see it: as a PNG picture or in this terminal. The form\n"
+    "comes from the content, never from the file name: RIPscrip when a line begins with \"!|\",\n"
+    "ANSI when the file holds escape sequences, else plain code page 437 text.\n"
+    "\n"
+    "  --png OUT.png  draw the bulletin into OUT.png: ANSI and plain text in 80 columns of\n"
+    "                 9x16 cells (the IBM PC font), RIPscrip as its 640x350 screen\n"
+    "  --term         show it here: text in UTF-8 with its colors, RIPscrip in half blocks\n"
+    "                 (24-bit color) fitted to the terminal's width\n"
+    "  --verbose      say on standard error which form was found and, for RIPscrip, which\n"
+    "                 commands were not drawn\n"
+    "  --help         show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Without --png or --term the bulletin is shown in the terminal when standard output is one.\n"
+    "Exit code 0 when shown, 1 when FILE cannot be read or drawn or the output cannot be\n"
+    "written, 2 for a usage error.\n";
+
+PreviewRequest usage_error(std::string_view problem, std::string_view argument = {}) {
+  PreviewRequest request;
+  request.action = PreviewAction::usage_error;
+  request.problem = problem;
+  request.problem_argument = argument;
+  return request;
+}
+
+platform::ErrorLine line_about(std::string_view path) {
+  platform::ErrorLine line;
+  platform::add_text(line, kProgram);
+  platform::add_text(line, ": ");
+  if (!path.empty()) {
+    platform::add_outside_text(line, path);
+    platform::add_text(line, ": ");
+  }
+  return line;
+}
+
+int fail(std::string_view words, std::string_view path, std::string_view reason) {
+  platform::ErrorLine line = line_about({});
+  platform::add_text(line, words);
+  platform::add_outside_text(line, path);
+  platform::add_text(line, ": ");
+  platform::add_outside_text(line, reason);
+  platform::emit_error_line(line);
+  return kExitFileFailure;
+}
+
+int report_usage_error(const PreviewRequest& request) {
+  platform::ErrorLine line = line_about(request.problem_argument);
+  platform::add_text(line, request.problem);
+  platform::add_text(line, " (see nuvik-preview --help)");
+  platform::emit_error_line(line);
+  return kExitUsage;
+}
+
+int write_out(std::string_view text) {
+  if (platform::write_standard_output(text)) return kExitShown;
+  platform::ErrorLine line = line_about({});
+  platform::add_text(line, "cannot write to standard output");
+  platform::emit_error_line(line);
+  return kExitFileFailure;
+}
+
+int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
+  std::string error;
+  if (!write_png(std::string(request.picture_path), picture, error)) {
+    return fail("cannot write ", request.picture_path, error);
+  }
+  return kExitShown;
+}
+
+void note_skipped_commands(const RipReport& report) {
+  platform::ErrorLine line = line_about({});
+  platform::add_text(line, "RIPscrip commands not drawn:");
+  if (report.skipped_commands.empty()) platform::add_text(line, " none");
+  for (const std::string& command : report.skipped_commands) {
+    platform::add_text(line, " ");
+    platform::add_outside_text(line, command);
+  }
+  platform::emit_error_line(line);
+}
+
+int show_rip(const PreviewRequest& request, std::string_view bytes) {
+  // A screen is a quarter of a megabyte: it lives once, for the life of the process.
+  static RipScreen screen;
+  RipReport report;
+  render_rip(bytes, screen, &report);
+  if (request.verbose) note_skipped_commands(report);
+  const RgbPicture picture = rip_screen_picture(screen);
+  if (request.output == PreviewOutput::png) return write_picture(request, picture);
+  return write_out(picture_for_terminal(picture, platform::terminal_columns()));
+}
+
+int show_text(const PreviewRequest& request, std::string_view bytes, BulletinForm form) {
+  TextScreen screen;
+  interpret_text(bytes, form, screen);
+  if (request.output == PreviewOutput::png) {
+    // The library's picture would grow with the text: past the rows kept it is not drawn.
+    if (screen.cut) {
+      return fail("cannot draw ", request.bulletin_path,
+                  "more than " + std::to_string(kMaxTextRows) + " rows");
+    }
+    RgbPicture picture;
+    std::string error;
+    if (!draw_text_picture(bytes, picture, error)) {
+      return fail("cannot draw ", request.bulletin_path, error);
+    }
+    return write_picture(request, picture);
+  }
+  const int status = write_out(text_screen_for_terminal(screen));
+  if (screen.cut) {
+    platform::ErrorLine line = line_about(request.bulletin_path);
+    platform::add_text(line, "only the first " + std::to_string(kMaxTextRows) + " rows shown");
+    platform::emit_error_line(line);
+  }
+  return status;
+}
+
+}  // namespace
+
+std::string_view preview_usage() { return kUsage; }
+
+PreviewRequest read_preview_command_line(int argc, const char* const* argv,
+                                         bool output_is_terminal) {
+  const platform::CommandLine line = platform::parse_command_line(argc, argv, kOptions);
+  if (line.help) {
+    PreviewRequest request;
+    request.action = PreviewAction::help;
+    return request;
+  }
+  if (line.version) {
+    PreviewRequest request;
+    request.action = PreviewAction::version;
+    return request;
+  }
+  if (!line.ok()) {
+    return usage_error(platform::problem_text(line.problem), line.problem_argument);
+  }
+  const platform::GivenOption* png = line.find(kPng);
+  const bool term = line.find(kTerm) != nullptr;
+  if (png != nullptr && term) return usage_error("--png and --term cannot be used together");
+  if (png != nullptr && png->value.empty()) return usage_error("needs a file name", kPng);
+  if (!line.has_operand) return usage_error("no FILE given");
+  if (png == nullptr && !term && !output_is_terminal) {
+    return usage_error("standard output is not a terminal: give --png OUT.png or --term");
+  }
+  PreviewRequest request;
+  request.action = PreviewAction::show;
+  request.output = png != nullptr ? PreviewOutput::png : PreviewOutput::terminal;
+  if (png != nullptr) request.picture_path = png->value;
+  request.bulletin_path = line.operand;
+  request.verbose = line.find(kVerbose) != nullptr;
+  return request;
+}
+
+int run_preview(int argc, const char* const* argv) {
+  const PreviewRequest request =
+      read_preview_command_line(argc, argv, platform::standard_output_is_terminal());
+  switch (request.action) {
+    case PreviewAction::help:
+      return write_out(kUsage);
+    case PreviewAction::version:
+      return write_out(std::string(kProgram) + " " + std::string(kPreviewVersion) + "\n");
+    case PreviewAction::usage_error:
+      return report_usage_error(request);
+    case PreviewAction::show:
+      break;
+  }
+  std::string bytes;
+  std::string error;
+  if (!read_bulletin(std::string(request.bulletin_path), bytes, error)) {
+    return fail("cannot read ", request.bulletin_path, error);
+  }
+  const BulletinForm form = detect_form(bytes);
+  if (request.verbose) {
+    platform::ErrorLine line = line_about(request.bulletin_path);
+    platform::add_text(line, form_name(form));
+    platform::add_text(line, " bulletin");
+    platform::emit_error_line(line);
+  }
+  if (form == BulletinForm::rip) return show_rip(request, bytes);
+  return show_text(request, bytes, form);
+}
+
+}  // namespace nuvik::preview

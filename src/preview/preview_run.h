@@ -1,0 +1,47 @@
+// nuvik-preview as a whole: its command line, and the run that reads a bulletin, tells its form
+// and shows it as a PNG picture or on the terminal. The only module of the preview that prints;
+// main.cpp hands it argc/argv and exits with what it returns.
+#pragma once
+
+#include <string_view>
+
+namespace nuvik::preview {
+
+inline constexpr std::string_view kPreviewVersion = "2.00";
+// As grep and diff have them: 2 is for a command line that cannot be run.
+inline constexpr int kExitShown = 0;
+inline constexpr int kExitFileFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+enum class PreviewAction { show, help, version, usage_error };
+enum class PreviewOutput { png, terminal };
+
+struct PreviewRequest {
+  PreviewAction action = PreviewAction::usage_error;
+  PreviewOutput output = PreviewOutput::terminal;
+  std::string_view picture_path;   // --png
+  std::string_view bulletin_path;  // FILE
+  bool verbose = false;
+  // A usage error: our words, and the argument they are about (empty when none is).
+  std::string_view problem;
+  std::string_view problem_argument;
+  bool operator==(const PreviewRequest&) const = default;
+};
+
+// Reads `nuvik-preview [--png OUT.png | --term] [--verbose] FILE` with the suite's parser.
+// --help, then --version, win over anything else given with them. Without --png or --term the
+// output is the terminal when `output_is_terminal`, else that is a usage error. Any arguments
+// give a request: an unknown option, a missing or empty value, --png with --term and a missing
+// FILE are usage errors with their words.
+[[nodiscard]] PreviewRequest read_preview_command_line(int argc, const char* const* argv,
+                                                       bool output_is_terminal);
+
+// What --help shows.
+[[nodiscard]] std::string_view preview_usage();
+
+// Runs the program on the real standard output and error; returns the exit code: kExitShown,
+// kExitFileFailure when the bulletin cannot be read or drawn or the output cannot be written,
+// kExitUsage for a usage error.
+int run_preview(int argc, const char* const* argv);
+
+}  // namespace nuvik::preview

@@ -1,0 +1,222 @@
+// Runs of the real nuvik-preview: its exit codes and error lines, the pictures it writes, and
+// what it shows on a terminal, read back through a terminal emulator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "preview/conformance_files.h"
+#include "preview/png_file.h"
+#include "preview/terminal_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#define ESC "\x1b"
+#define CRLF "\r\n"
+
+constexpr int kShown = 0;
+constexpr int kFileFailure = 1;
+constexpr int kUsageError = 2;
+constexpr int kMaxRows = 1000;
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
+// A small ANSI bulletin: a yellow-on-blue title over a box corner.
+constexpr std::string_view kSmallAnsi =
+    ESC "[0;1;33;44mDay of Week" ESC "[0m" CRLF "\xda\xc4\xbf" CRLF;
+constexpr std::string_view kSmallRip = "Header line" CRLF "!|1K|*|w0010271610|W00" CRLF;
+
+class PreviewProgram : public testing::Test {
+ protected:
+  e2e::TempDir dir{"preview"};
+  void SetUp() override {
+    e2e::write_file(dir.path / "dow.ans", kSmallAnsi);
+    e2e::write_file(dir.path / "dow.rip", kSmallRip);
+    fs::create_directory(dir.path / "folder");
+    std::string tall;
+    for (int k = 0; k <= kMaxRows; ++k) tall += "row" CRLF;
+    e2e::write_file(dir.path / "tall.ans", tall + "one too many");
+    e2e::write_file(dir.path / "huge.ans", std::string(kMaxFileBytes + 1, 'x'));
+  }
+  e2e::RunResult run(const std::vector<std::string>& args) {
+    return e2e::run_detached(dir.path, args);
+  }
+};
+
+struct ErrorRow {
+  std::vector<std::string> args;
+  int exit_code;
+  std::string error_line;  // all of standard error
+};
+
+TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
+  const std::string hint = " (see nuvik-preview --help)\n";
+  const ErrorRow rows[] = {
+      {{"--frob", "dow.ans"}, kUsageError, "nuvik-preview: --frob: unknown option" + hint},
+      {{"--fr\x1b[2Job", "dow.ans"},
+       kUsageError,
+       "nuvik-preview: --fr\\x1B[2Job: unknown option" + hint},
+      {{"--png"}, kUsageError, "nuvik-preview: --png: needs a value" + hint},
+      {{"--png="}, kUsageError, "nuvik-preview: --png: needs a file name" + hint},
+      {{"--png", "a.png", "--term", "dow.ans"},
+       kUsageError,
+       "nuvik-preview: --png and --term cannot be used together" + hint},
+      {{"--term"}, kUsageError, "nuvik-preview: no FILE given" + hint},
+      {{"dow.ans"},
+       kUsageError,
+       "nuvik-preview: standard output is not a terminal: give --png OUT.png or --term" + hint},
+      {{"--term", "missing.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      {{"--png", "a.png", "folder"},
+       kFileFailure,
+       "nuvik-preview: cannot read folder: Is a directory\n"},
+      {{"--png", "no/such/dir/a.png", "dow.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot write no/such/dir/a.png: No such file or directory\n"},
+      {{"--png", "folder", "dow.rip"},
+       kFileFailure,
+       "nuvik-preview: cannot write folder: Is a directory\n"},
+      {{"--png", "a.png", "huge.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read huge.ans: larger than 1024 KiB, too large for a bulletin\n"},
+      {{"--png", "a.png", "tall.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot draw tall.ans: more than 1000 rows\n"},
+      {{"--png", "x\x01y/a.png", "dow.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot write x\\x01y/a.png: No such file or directory\n"},
+  };
+  for (const ErrorRow& row : rows) {
+    std::string shown;
+    for (const std::string& arg : row.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const e2e::RunResult result = run(row.args);
+    EXPECT_EQ(result.exit_code, row.exit_code);
+    EXPECT_EQ(result.err, row.error_line);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "a.png"));
+}
+
+TEST_F(PreviewProgram, ShowsTheRowsItKeepsOfATallText) {
+  const e2e::RunResult result = run({"--term", "tall.ans"});
+  EXPECT_EQ(result.exit_code, kShown);
+  EXPECT_EQ(result.err, "nuvik-preview: tall.ans: only the first 1000 rows shown\n");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), kMaxRows);
+}
+
+TEST_F(PreviewProgram, FailsWhenStandardOutputCannotBeWritten) {
+  const e2e::RunResult result = e2e::run_detached(
+      dir.path, {"-c", e2e::kBinary.string() + " --term dow.ans >/dev/full"}, {}, "/bin/sh");
+  EXPECT_EQ(result.exit_code, kFileFailure);
+  EXPECT_EQ(result.err, "nuvik-preview: cannot write to standard output\n");
+}
+
+TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"--frob", "--help"},
+                                               {"--png", "a.png", "--help", "x"}}) {
+    const e2e::RunResult result = run(args);
+    EXPECT_EQ(result.exit_code, kShown);
+    EXPECT_TRUE(result.out.starts_with("Usage: nuvik-preview [--png OUT.png | --term]"));
+    EXPECT_EQ(result.err, "");
+  }
+  const e2e::RunResult version = run({"--term", "--version"});
+  EXPECT_EQ(version.exit_code, kShown);
+  EXPECT_EQ(version.out, "nuvik-preview 2.00\n");
+}
+
+TEST_F(PreviewProgram, DrawsAnAnsiBulletinAsTheRunsPicture) {
+  const auto runs = preview_test::runs_with_pictures();
+  ASSERT_FALSE(runs.empty());
+  const e2e::RunResult result = run({"--png", "out.png", runs.front().ansi.string()});
+  ASSERT_EQ(result.exit_code, kShown) << result.err;
+  EXPECT_EQ(result.err, "");
+  nuvik::preview::RgbPicture drawn, want;
+  std::string error;
+  ASSERT_TRUE(nuvik::preview::read_png((dir.path / "out.png").string(), drawn, error)) << error;
+  ASSERT_TRUE(nuvik::preview::read_png(runs.front().ansi_picture.string(), want, error));
+  EXPECT_EQ(drawn.width, want.width);
+  EXPECT_EQ(drawn.height, want.height);
+  EXPECT_TRUE(drawn.rgb == want.rgb);
+}
+
+// Whatever the renderer draws, a RIPscrip file gives a picture of its 640x350 screen.
+TEST_F(PreviewProgram, DrawsARipBulletinAsItsScreen) {
+  const e2e::RunResult result = run({"--png", "rip.png", "--verbose", "dow.rip"});
+  ASSERT_EQ(result.exit_code, kShown) << result.err;
+  nuvik::preview::RgbPicture drawn;
+  std::string error;
+  ASSERT_TRUE(nuvik::preview::read_png((dir.path / "rip.png").string(), drawn, error)) << error;
+  EXPECT_EQ(drawn.width, 640);
+  EXPECT_EQ(drawn.height, 350);
+  EXPECT_TRUE(
+      result.err.starts_with("nuvik-preview: dow.rip: RIPscrip bulletin\n"
+                             "nuvik-preview: RIPscrip commands not drawn:"));
+}
+
+TEST_F(PreviewProgram, NamesTheFormFromTheContent) {
+  // An ANSI text in a file named like a RIPscrip one, and the other way round.
+  e2e::write_file(dir.path / "text.rip", kSmallAnsi);
+  e2e::write_file(dir.path / "scene.ans", kSmallRip);
+  e2e::write_file(dir.path / "plain.ans", "Day of Week Usage" CRLF);
+  const std::pair<const char*, const char*> rows[] = {
+      {"text.rip", "nuvik-preview: text.rip: ANSI bulletin\n"},
+      {"scene.ans", "nuvik-preview: scene.ans: RIPscrip bulletin\n"},
+      {"plain.ans", "nuvik-preview: plain.ans: plain bulletin\n"},
+  };
+  for (const auto& [file, line] : rows) {
+    SCOPED_TRACE(file);
+    const e2e::RunResult result = run({"--png", "out.png", "--verbose", file});
+    EXPECT_EQ(result.exit_code, kShown);
+    EXPECT_TRUE(result.err.starts_with(line)) << result.err;
+  }
+}
+
+TEST_F(PreviewProgram, ShowsTextOnTheTerminal) {
+  const e2e::RunResult result = run({"--term", "dow.ans"});
+  ASSERT_EQ(result.exit_code, kShown) << result.err;
+  const auto shown = preview_test::show_on_terminal(result.out, 80, 5);
+  const std::u32string title = U"Day of Week";
+  for (std::size_t k = 0; k < title.size(); ++k) {
+    SCOPED_TRACE(k);
+    const auto& cell = shown.at(static_cast<int>(k), 0);
+    EXPECT_EQ(cell.code_point, title[k]);
+    EXPECT_EQ(cell.foreground, 11);
+    EXPECT_EQ(cell.background, 4);
+  }
+  EXPECT_EQ(shown.at(0, 1).code_point, 0x250Cu);
+  EXPECT_EQ(shown.at(1, 1).code_point, 0x2500u);
+  EXPECT_EQ(shown.at(2, 1).code_point, 0x2510u);
+  EXPECT_EQ(shown.at(0, 1).foreground, 7);
+  EXPECT_TRUE(shown.pen_reset);
+}
+
+// Without --png or --term the bulletin goes to the terminal when standard output is one; a
+// RIPscrip picture is fitted to that terminal's width.
+TEST_F(PreviewProgram, ShowsOnTheTerminalItRunsIn) {
+  const auto text =
+      preview_test::run_with_terminal_output({(dir.path / "dow.ans").string()}, 80, 10);
+  ASSERT_EQ(text.exit_code, kShown) << text.err;
+  const auto shown_text = preview_test::show_on_terminal(text.raw, 80, 10);
+  EXPECT_EQ(shown_text.at(0, 0).code_point, U'D');
+  EXPECT_EQ(shown_text.at(0, 0).foreground, 11);
+
+  const auto picture =
+      preview_test::run_with_terminal_output({(dir.path / "dow.rip").string()}, 100, 50);
+  ASSERT_EQ(picture.exit_code, kShown) << picture.err;
+  const auto shown = preview_test::show_on_terminal(picture.raw, 101, 50);
+  EXPECT_EQ(shown.at(0, 0).code_point, 0x2580u);
+  EXPECT_EQ(shown.at(99, 0).code_point, 0x2580u);
+  EXPECT_EQ(shown.at(100, 0).code_point, 0u);
+  EXPECT_EQ(shown.at(0, 37).code_point, 0x2580u);  // 100 wide at 4:3: 75 pixels, in 38 whole rows
+  EXPECT_EQ(shown.at(0, 38).code_point, 0u);
+  EXPECT_EQ(shown.at(0, 0).foreground, preview_test::kRgbColor);
+  EXPECT_TRUE(shown.pen_reset);
+}
+
+}  // namespace
