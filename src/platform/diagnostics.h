@@ -9,22 +9,28 @@
 
 namespace nuvik::platform {
 
-inline constexpr std::size_t kErrorLineBytes = 4096;
+inline constexpr std::size_t kMessageLineBytes = 4096;
 
-// One line being put together; emit_error_line sends it with its line end.
-struct ErrorLine {
-  std::array<char, kErrorLineBytes> bytes{};
+// One line being put together; emit_to_standard_error sends it with its line end.
+struct MessageLine {
+  std::array<char, kMessageLineBytes> bytes{};
   std::size_t length = 0;
   bool cut = false;  // longer than the buffer: ends in "..."
 };
 
 // Our own words, as they stand.
-void add_text(ErrorLine& line, std::string_view text);
+void add_text(MessageLine& line, std::string_view text);
 // Outside text (a path, an option, a file's bytes): printable ASCII as it stands, every other
 // byte as \xNN.
-void add_outside_text(ErrorLine& line, std::string_view text);
+void add_outside_text(MessageLine& line, std::string_view text);
 // Writes the line and a line end to standard error in one write. False when it could not.
-bool emit_error_line(const ErrorLine& line);
+bool emit_to_standard_error(const MessageLine& line);
+// The same on standard output (reports that a person or a script reads).
+bool emit_to_standard_output(const MessageLine& line);
+// A usage error, the one way every program of the suite says it:
+// "<program>: <argument>: <problem> (see <program> --help)", the argument left out when empty.
+void report_usage_error(std::string_view program, std::string_view argument,
+                        std::string_view problem);
 
 // True when standard error is a terminal (a person watching), false for a file, pipe or cron.
 [[nodiscard]] bool standard_error_is_terminal();

@@ -22,7 +22,7 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-void add_byte(ErrorLine& line, char c) {
+void add_byte(MessageLine& line, char c) {
   // Room is kept for the cut mark, so a cut line still says that it was cut.
   if (line.length + kCutMark.size() >= line.bytes.size()) {
     line.cut = true;
@@ -33,11 +33,11 @@ void add_byte(ErrorLine& line, char c) {
 
 }  // namespace
 
-void add_text(ErrorLine& line, std::string_view text) {
+void add_text(MessageLine& line, std::string_view text) {
   for (const char c : text) add_byte(line, c);
 }
 
-void add_outside_text(ErrorLine& line, std::string_view text) {
+void add_outside_text(MessageLine& line, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -57,8 +57,10 @@ void add_outside_text(ErrorLine& line, std::string_view text) {
   }
 }
 
-bool emit_error_line(const ErrorLine& line) {
-  std::array<char, kErrorLineBytes + 1> out{};
+namespace {
+
+bool emit_line(int fd, const MessageLine& line) {
+  std::array<char, kMessageLineBytes + 1> out{};
   std::size_t used = line.length;
   std::copy_n(line.bytes.begin(), used, out.begin());
   if (line.cut) {
@@ -66,7 +68,29 @@ bool emit_error_line(const ErrorLine& line) {
     used += kCutMark.size();
   }
   out[used++] = '\n';
-  return write_all(STDERR_FILENO, {out.data(), used});
+  return write_all(fd, {out.data(), used});
+}
+
+}  // namespace
+
+bool emit_to_standard_error(const MessageLine& line) { return emit_line(STDERR_FILENO, line); }
+
+bool emit_to_standard_output(const MessageLine& line) { return emit_line(STDOUT_FILENO, line); }
+
+void report_usage_error(std::string_view program, std::string_view argument,
+                        std::string_view problem) {
+  MessageLine line;
+  add_text(line, program);
+  add_text(line, ": ");
+  if (!argument.empty()) {
+    add_outside_text(line, argument);
+    add_text(line, ": ");
+  }
+  add_text(line, problem);
+  add_text(line, " (see ");
+  add_text(line, program);
+  add_text(line, " --help)");
+  (void)emit_to_standard_error(line);
 }
 
 bool standard_error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }

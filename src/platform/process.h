@@ -1,6 +1,10 @@
-// Ending the process. The one place the run leaves through, so a fuzzing build can turn the end
-// of a run into a return to its harness instead.
+// The process: where it runs, its signals, and its end. The one place the run leaves through, so a
+// fuzzing build can turn the end of a run into a return to its harness instead.
 #pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
 
 namespace nuvik::platform {
 
@@ -14,6 +18,12 @@ struct ProcessEnded {
 // A reader that goes away (a bulletin FIFO, a closed pipe) must give a failed write that the run
 // reports, not a signal that ends the process with nothing said: call once, first thing.
 void ignore_broken_pipes();
+
+inline constexpr std::size_t kPathBytes = 4096;
+
+// The current directory (where relative paths are taken from), held in `buffer`; empty when
+// it cannot be told.
+[[nodiscard]] std::string_view current_directory(std::span<char> buffer);
 
 // Flushes standard output and ends the process with `exit_code`.
 [[noreturn]] void exit_process(int exit_code);

@@ -1,9 +1,16 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 
 #include "platform/process.h"
 
 namespace nuvik::platform {
+
+std::string_view current_directory(std::span<char> buffer) {
+  if (buffer.empty() || ::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+  return {buffer.data()};
+}
 
 void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 

@@ -45,6 +45,21 @@ bool open_exclusive_bulletin(std::string_view path, FileHandle& file);
 // The identity of the file `path` names now, following symbolic links; false when it names none.
 bool identify_path(std::string_view path, FileIdentity& identity);
 
+// What a bulletin path would meet if a run opened it now: found without creating, writing or
+// cutting anything.
+struct BulletinProbe {
+  bool exists = false;            // the path names a file or a device
+  bool is_directory = false;      // ... which is a directory: no bulletin can go there
+  bool is_device = false;         // ... which is no regular file: never held, never sized
+  bool writable = false;          // an existing file may be opened for writing
+  bool held_elsewhere = false;    // another program holds a lock that would stop the open
+  bool directory_exists = false;  // the directory a missing file would be made in
+  bool directory_writable = false;
+  FileIdentity identity;
+  int error = 0;  // why the path cannot be looked at, when it cannot (ENOTDIR, ELOOP...)
+};
+[[nodiscard]] BulletinProbe probe_bulletin(std::string_view path);
+
 enum class SizeResult { ready, no_space, failed };
 // Makes an open bulletin ready to take `length` bytes from its start, without cutting it to zero
 // first: a longer file is shrunk to `length`, a shorter one grown with its space reserved, so

@@ -142,6 +142,56 @@ bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.regular && b.regular && a.device == b.device && a.inode == b.inode;
 }
 
+BulletinProbe probe_bulletin(std::string_view path) {
+  BulletinProbe probe;
+  PathBuffer c_path;
+  if (!to_c_path(path, c_path)) {
+    probe.error = path.size() >= c_path.size() ? ENAMETOOLONG : EINVAL;
+    return probe;
+  }
+  struct stat info {};
+  if (::stat(c_path.data(), &info) == 0) {
+    probe.exists = true;
+    probe.identity = identity_of(info);
+    probe.is_directory = S_ISDIR(info.st_mode);
+    probe.is_device = !S_ISREG(info.st_mode) && !probe.is_directory;
+    probe.writable = ::access(c_path.data(), W_OK) == 0;
+    if (!S_ISREG(info.st_mode)) return probe;
+    // Ask the locks without taking one that another program could see: a read-only open holds
+    // nothing, an open-file-description query takes nothing, and a flock taken and given back at
+    // once changes nothing.
+    const int fd = open_retrying(c_path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return probe;
+    struct flock whole_file {};
+    whole_file.l_type = F_WRLCK;
+    whole_file.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &whole_file) == 0 && whole_file.l_type != F_UNLCK) {
+      probe.held_elsewhere = true;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      probe.held_elsewhere = errno == EWOULDBLOCK;
+    } else {
+      ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return probe;
+  }
+  if (errno != ENOENT) {
+    probe.error = errno;
+    return probe;
+  }
+  // A missing bulletin is made in the directory its path names.
+  const std::string_view name = path;
+  const std::size_t slash = name.rfind('/');
+  std::string_view directory = slash == std::string_view::npos ? "." : name.substr(0, slash);
+  if (directory.empty()) directory = "/";
+  PathBuffer c_directory;
+  if (!to_c_path(directory, c_directory)) return probe;
+  probe.directory_exists = ::stat(c_directory.data(), &info) == 0 && S_ISDIR(info.st_mode);
+  probe.directory_writable =
+      probe.directory_exists && ::access(c_directory.data(), W_OK | X_OK) == 0;
+  return probe;
+}
+
 SizeResult size_bulletin(FileHandle& file, std::uint64_t length) {
   if (!file.is_open()) return SizeResult::failed;
   if (file.is_device) return SizeResult::ready;

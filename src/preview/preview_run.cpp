@@ -55,8 +55,8 @@ PreviewRequest usage_error(std::string_view problem, std::string_view argument =
   return request;
 }
 
-platform::ErrorLine line_about(std::string_view path) {
-  platform::ErrorLine line;
+platform::MessageLine line_about(std::string_view path) {
+  platform::MessageLine line;
   platform::add_text(line, kProgram);
   platform::add_text(line, ": ");
   if (!path.empty()) {
@@ -67,28 +67,25 @@ platform::ErrorLine line_about(std::string_view path) {
 }
 
 int fail(std::string_view words, std::string_view path, std::string_view reason) {
-  platform::ErrorLine line = line_about({});
+  platform::MessageLine line = line_about({});
   platform::add_text(line, words);
   platform::add_outside_text(line, path);
   platform::add_text(line, ": ");
   platform::add_outside_text(line, reason);
-  platform::emit_error_line(line);
+  platform::emit_to_standard_error(line);
   return kExitFileFailure;
 }
 
 int report_usage_error(const PreviewRequest& request) {
-  platform::ErrorLine line = line_about(request.problem_argument);
-  platform::add_text(line, request.problem);
-  platform::add_text(line, " (see nuvik-preview --help)");
-  platform::emit_error_line(line);
+  platform::report_usage_error(kProgram, request.problem_argument, request.problem);
   return kExitUsage;
 }
 
 int write_out(std::string_view text) {
   if (platform::write_standard_output(text)) return kExitShown;
-  platform::ErrorLine line = line_about({});
+  platform::MessageLine line = line_about({});
   platform::add_text(line, "cannot write to standard output");
-  platform::emit_error_line(line);
+  platform::emit_to_standard_error(line);
   return kExitFileFailure;
 }
 
@@ -101,14 +98,14 @@ int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
 }
 
 void note_skipped_commands(const RipReport& report) {
-  platform::ErrorLine line = line_about({});
+  platform::MessageLine line = line_about({});
   platform::add_text(line, "RIPscrip commands not drawn:");
   if (report.skipped_commands.empty()) platform::add_text(line, " none");
   for (const std::string& command : report.skipped_commands) {
     platform::add_text(line, " ");
     platform::add_outside_text(line, command);
   }
-  platform::emit_error_line(line);
+  platform::emit_to_standard_error(line);
 }
 
 int show_rip(const PreviewRequest& request, std::string_view bytes) {
@@ -140,9 +137,9 @@ int show_text(const PreviewRequest& request, std::string_view bytes, BulletinFor
   }
   const int status = write_out(text_screen_for_terminal(screen));
   if (screen.cut) {
-    platform::ErrorLine line = line_about(request.bulletin_path);
+    platform::MessageLine line = line_about(request.bulletin_path);
     platform::add_text(line, "only the first " + std::to_string(kMaxTextRows) + " rows shown");
-    platform::emit_error_line(line);
+    platform::emit_to_standard_error(line);
   }
   return status;
 }
@@ -204,10 +201,10 @@ int run_preview(int argc, const char* const* argv) {
   }
   const BulletinForm form = detect_form(bytes);
   if (request.verbose) {
-    platform::ErrorLine line = line_about(request.bulletin_path);
+    platform::MessageLine line = line_about(request.bulletin_path);
     platform::add_text(line, form_name(form));
     platform::add_text(line, " bulletin");
-    platform::emit_error_line(line);
+    platform::emit_to_standard_error(line);
   }
   if (form == BulletinForm::rip) return show_rip(request, bytes);
   return show_text(request, bytes, form);

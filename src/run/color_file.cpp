@@ -17,6 +17,13 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_printed(const LineText& text) { return !text.empty() && text.view() != kDisablingText; }
 
+bool holds_number(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_blank(line[i])) ++i;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) ++i;
+  return i < line.size() && line[i] >= '0' && line[i] <= '9';
+}
+
 std::int16_t leading_integer(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size() && is_blank(line[i])) ++i;
@@ -32,24 +39,41 @@ std::int16_t leading_integer(std::string_view line) {
 }
 
 void read_color_stream(platform::TextReader& file, std::uint16_t entry_count, ColorTable& colors,
-                       BulletinText& texts) {
+                       BulletinText& texts, ColorFileLines* lines) {
   LineText line;
+  int line_number = 0;
   std::size_t filled = 0;
   const std::size_t wanted = std::min<std::size_t>(entry_count, colors.entries.size());
   while (filled < entry_count) {
     if (read_line_piece(file, line) != platform::ReadStatus::ok) return;  // texts stay as they are
+    ++line_number;
     if (is_comment(line)) continue;
     std::string_view number = line.view();
     if (!number.empty() && number.back() == '\n') number.remove_suffix(1);
     // An entry_count beyond the table still consumes its lines, but only 19 places exist.
-    if (filled < wanted) colors.entries[filled] = leading_integer(number);
+    if (filled < wanted) {
+      colors.entries[filled] = leading_integer(number);
+      if (lines != nullptr) {
+        lines->line[filled] = line_number;
+        lines->holds_number[filled] = holds_number(number);
+        lines->entries_read = filled + 1;
+      }
+    }
     ++filled;
   }
   for (LineText* text : {&texts.header, &texts.footer}) {
     do {
       if (read_line_piece(file, line) != platform::ReadStatus::ok) return;
+      ++line_number;
     } while (is_comment(line));
     *text = line;  // whole, with its line end
+    if (lines == nullptr) continue;
+    if (text == &texts.header) {
+      lines->header_line = line_number;
+      lines->header_holds_number = holds_number(line.view());
+    } else {
+      lines->footer_line = line_number;
+    }
   }
 }
 

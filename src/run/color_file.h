@@ -47,6 +47,17 @@ struct BulletinText {
 // True when a writer prints `text`: it is neither empty nor exactly the disabling value.
 [[nodiscard]] bool is_printed(const LineText& text);
 
+// Where the entries, header and footer of a color file came from, for a check of the file.
+// Line numbers count every line piece from 1, comments included; 0 means the file ended first.
+struct ColorFileLines {
+  std::array<int, kColorEntries> line{};
+  std::array<bool, kColorEntries> holds_number{};  // the entry's line has digits to read
+  std::size_t entries_read = 0;
+  int header_line = 0;
+  int footer_line = 0;
+  bool header_holds_number = false;  // a number line taken as the header: numbers too many
+};
+
 // Reads the color file named `file_name` (looked up in the current directory): entries 0 to
 // entry_count - 1, then header and footer. Reading stops quietly at the end of the file or at
 // a read error, keeping what was read; a number line gives its leading integer, low 16 bits.
@@ -54,10 +65,13 @@ struct BulletinText {
 // are the disabling value. Never reports anything.
 void read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
                      BulletinText& texts);
-// The same over an open stream (the part after a successful open).
+// The same over an open stream (the part after a successful open). `lines`, when given, learns
+// where each value came from.
 void read_color_stream(platform::TextReader& file, std::uint16_t entry_count, ColorTable& colors,
-                       BulletinText& texts);
+                       BulletinText& texts, ColorFileLines* lines = nullptr);
 // A number line's value: leading white space, an optional sign, digits; low 16 bits, signed.
 [[nodiscard]] std::int16_t leading_integer(std::string_view line);
+// True when leading_integer finds digits in the line (white space and a sign may come first).
+[[nodiscard]] bool holds_number(std::string_view line);
 
 }  // namespace nuvik

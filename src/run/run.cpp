@@ -10,10 +10,13 @@
 #include "bulletins/ansi_bulletin.h"
 #include "bulletins/ascii_bulletin.h"
 #include "bulletins/rip_bulletin.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
+#include "run/check.h"
 #include "run/color_file.h"
 #include "run/settings.h"
 
@@ -24,15 +27,19 @@ constexpr int kBannerColor = 12;  // light red
 constexpr int kTextColor = 9;     // light blue, for everything after the banner
 constexpr int kFailureRow = 7;
 constexpr int kScreenMiddle = 40;
-// The fixed part of every failure message: "Error Opening " + " file for " + " ...... Aborting!".
-constexpr std::size_t kFailureFixedChars = 41;
+// The failure message: kFailureStart, the verb, a blank, the path, kFailureMiddle, the kind and
+// kFailureEnd. Its length is counted from these texts.
+constexpr std::string_view kFailureStart = "Error ";
+constexpr std::string_view kFailureMiddle = " file for ";
+constexpr std::string_view kFailureEnd = " ...... Aborting!";
+constexpr std::string_view kProgram = "nuvik";
 
 constexpr std::size_t kSettingsBuffer = 4096;
 constexpr std::size_t kLogBuffer = 192 * 1024;  // three blocks of the block scanner
 constexpr std::size_t kBulletinBuffer = 16 * 1024;
 
 constexpr std::string_view kUsage =
-    "Usage: nuvik [SETTINGS-FILE]\n"
+    "Usage: nuvik [--check] [SETTINGS-FILE]\n"
     "\n"
     "Counts the logons per weekday in a BBS callers log and writes the \"Day of Week Usage\"\n"
     "bulletin as ANSI, plain and RIPscrip files.\n"
@@ -42,10 +49,19 @@ constexpr std::string_view kUsage =
     "local-logon flag (N leaves local logons out of the count). NUVIK.COL in the current\n"
     "directory, when present, sets the colors and a header and footer line.\n"
     "\n"
-    "Exit code 0 after a complete run, 1 when a file cannot be opened, read or written.\n"
+    "Relative paths are taken from the current directory: run it from the BBS directory.\n"
     "\n"
+    "Exit code 0 after a complete run, 1 when a file cannot be opened, read or written, the\n"
+    "callers log is NONE, or the command line is wrong. A failure is shown on the console and,\n"
+    "when standard error is not a terminal (cron, a service), written there as one line.\n"
+    "\n"
+    "  --check    read the settings and NUVIK.COL, say what a run would meet, change nothing;\n"
+    "             exit 0 when a run would report nothing, 1 otherwise\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
+
+constexpr std::string_view kCheckOption = "--check";
+constexpr platform::OptionSpec kOptions[] = {{kCheckOption, false}};
 
 // A failure as the run reports it: the console row, and the cause for a log on standard error.
 struct Failure {
@@ -54,6 +70,7 @@ struct Failure {
   bool for_input = false;
   int error = 0;           // the system's error number, when the system gave one
   std::string_view cause;  // our own words, when the system's do not say it
+  int missing_line = 0;    // the empty path came from this settings line, which the file lacks
 };
 
 struct Bulletin {
@@ -77,6 +94,7 @@ struct Run {
   platform::FileHandle log_file;
   platform::TextReader log_reader;
   std::array<char, kLogBuffer + platform::kReadSlack> log_buffer{};
+  std::string_view settings_path;
   platform::FileIdentity settings_identity;  // inputs that no bulletin may be written over
   std::array<Bulletin, 3> bulletins;         // ANSI, plain, RIP: the order of opening and writing
   bool has_write_failure = false;
@@ -146,26 +164,75 @@ void show_failure(const Failure& failure) {
   const std::string_view verb = failure.verb;
   const std::string_view path = failure.path;
   const std::string_view kind = failure.for_input ? "Input" : "Output";
-  const auto visible = static_cast<long long>(path.size() + kind.size() + kFailureFixedChars);
+  const auto visible =
+      static_cast<long long>(kFailureStart.size() + verb.size() + 1 + path.size() +
+                             kFailureMiddle.size() + kind.size() + kFailureEnd.size());
   const long long start = kScreenMiddle - visible / 2;
   platform::console_move_to(screen, 1, kFailureRow);
   platform::console_clear_to_end_of_row(screen);
   if (start >= 1) platform::console_move_to(screen, static_cast<int>(start), kFailureRow);
   platform::console_write(screen, "\a");
-  platform::console_write(screen, "Error ");
+  platform::console_write(screen, kFailureStart);
   platform::console_write(screen, verb);
   platform::console_write(screen, " ");
   platform::console_write(screen, path);
-  platform::console_write(screen, " file for ");
+  platform::console_write(screen, kFailureMiddle);
   platform::console_write(screen, kind);
-  platform::console_write(screen, " ...... Aborting!");
+  platform::console_write(screen, kFailureEnd);
   platform::console_write(screen, "\a");
+}
+
+// Without a person watching standard error (cron, a service, a log file), the failure also goes
+// there as one line with its cause: "nuvik: <the row's message>: <cause>". The path is outside
+// text and shows as \xNN where it is not printable ASCII. On a terminal the screen says it all.
+void log_failure(const Failure& failure) {
+  if (platform::standard_error_is_terminal()) return;
+  platform::MessageLine line;
+  platform::add_text(line, kProgram);
+  platform::add_text(line, ": ");
+  platform::add_text(line, kFailureStart);
+  platform::add_text(line, failure.verb);
+  platform::add_text(line, " ");
+  platform::add_outside_text(line, failure.path);
+  platform::add_text(line, kFailureMiddle);
+  platform::add_text(line, failure.for_input ? "Input" : "Output");
+  platform::add_text(line, kFailureEnd);
+  platform::add_text(line, ": ");
+  if (failure.missing_line > 0) {
+    char digit[2] = {static_cast<char>('0' + failure.missing_line % 10), '\0'};
+    platform::add_text(line, "line ");
+    platform::add_text(line, digit);
+    platform::add_text(line, " of ");
+    platform::add_outside_text(line, the_run().settings_path);
+    platform::add_text(line, " is missing");
+  } else if (!failure.cause.empty()) {
+    platform::add_text(line, failure.cause);
+  } else {
+    platform::add_text(line, platform::error_text(failure.error));
+  }
+  (void)platform::emit_to_standard_error(line);
+}
+
+void report(const Failure& failure) {
+  show_failure(failure);
+  log_failure(failure);
+}
+
+// The cause of a failed open of the path on settings line `settings_line`: a path the file does
+// not hold at all is named as a missing line.
+Failure open_failure(std::string_view path, bool for_input, int settings_line, int error,
+                     std::string_view cause = {}) {
+  Failure failure{"Opening", path, for_input, error, cause, 0};
+  if (path.empty() && the_run().settings.lines_present < settings_line) {
+    failure.missing_line = settings_line;
+  }
+  return failure;
 }
 
 void record_write_failure(Run& run, const Bulletin& bulletin, int error) {
   if (run.has_write_failure) return;
   run.has_write_failure = true;
-  run.write_failure = Failure{"Writing", bulletin.path->view(), false, error, {}};
+  run.write_failure = Failure{"Writing", bulletin.path->view(), false, error, {}, 0};
 }
 
 // A write into a bulletin failed: the file must not keep old bytes behind the new ones.
@@ -176,13 +243,8 @@ void write_failed(Run& run, Bulletin& bulletin) {
 
 // Reports a failure and ends the run with 1.
 [[noreturn]] void fail_run(const Failure& failure) {
-  show_failure(failure);
+  report(failure);
   end_run(1);
-}
-
-bool print_to_stdout(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fflush(stdout) == 0;
 }
 
 // Replaces a bulletin only now that its new content is known: the content is measured first,
@@ -205,6 +267,22 @@ void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
   if (!platform::flush_text(bulletin.writer)) write_failed(run, bulletin);
 }
 
+// Who holds the lock that stopped a bulletin's open: this very run, when an earlier bulletin
+// names the same file, else another program. Empty when no lock stopped it.
+std::string_view held_by_whom(const Run& run, const Bulletin& bulletin) {
+  if (!bulletin.file.held_elsewhere) return {};
+  platform::FileIdentity file;
+  if (platform::identify_path(bulletin.path->view(), file)) {
+    for (const Bulletin& earlier : run.bulletins) {
+      if (&earlier == &bulletin) break;
+      if (earlier.file.is_open() && platform::same_regular_file(earlier.file.identity, file)) {
+        return "names the same file as another bulletin";
+      }
+    }
+  }
+  return "held by another program";
+}
+
 // Why a bulletin may not be written to the file it names: an input of this run is there.
 // `color_file` is NUVIK.COL as it was before the bulletin was opened (unknown when missing).
 std::string_view input_named_by(const Run& run, const platform::FileIdentity& bulletin,
@@ -222,14 +300,16 @@ std::string_view input_named_by(const Run& run, const platform::FileIdentity& bu
 void open_streams(RunSettings& settings) {
   Run& run = the_run();
   if (!platform::open_shared_log(settings.callers_log_path.view(), run.log_file)) {
-    fail_run(Failure{"Opening", settings.callers_log_path.view(), true, run.log_file.error, {}});
+    fail_run(
+        open_failure(settings.callers_log_path.view(), true, kCallersLogLine, run.log_file.error));
   }
   run.log_reader = platform::text_reader_for_fd(run.log_file.fd, run.log_buffer);
   settings.callers_log = &run.log_reader;
   LineText first_line;
   // An empty log has no first line and hands over the empty line.
   if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
-    fail_run(Failure{"Reading", settings.callers_log_path.view(), true, run.log_reader.error, {}});
+    fail_run(
+        Failure{"Reading", settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});
   }
   read_log_header(first_line.view(), run.tally);
   for (Bulletin& bulletin : run.bulletins) {
@@ -239,15 +319,14 @@ void open_streams(RunSettings& settings) {
     platform::FileIdentity color_file;
     (void)platform::identify_path(kColorFileName, color_file);
     if (!platform::open_exclusive_bulletin(path, bulletin.file)) {
-      const bool held = bulletin.file.held_elsewhere;
-      fail_run(Failure{"Opening", path, false, held ? 0 : bulletin.file.error,
-                       held ? "held by another program" : ""});
+      fail_run(open_failure(path, false, bulletin.settings_line, bulletin.file.error,
+                            held_by_whom(run, bulletin)));
     }
     // Writing there would destroy an input of this very run.
     const std::string_view input = input_named_by(run, bulletin.file.identity, color_file);
     if (!input.empty()) {
       platform::close_file(bulletin.file);
-      fail_run(Failure{"Opening", path, false, 0, input});
+      fail_run(Failure{"Opening", path, false, 0, input, 0});
     }
     bulletin.writer = platform::text_writer_for_fd(bulletin.file.fd, bulletin.buffer);
     *bulletin.stream = &bulletin.writer;
@@ -256,7 +335,7 @@ void open_streams(RunSettings& settings) {
 }
 
 void report_open_failure(std::string_view path, bool for_input) {
-  fail_run(Failure{"Opening", path, for_input, 0, {}});
+  fail_run(Failure{"Opening", path, for_input, 0, "cannot be opened", 0});
 }
 
 void end_run(int exit_code) {
@@ -274,7 +353,7 @@ void end_run(int exit_code) {
     }
   }
   if (exit_code == 0 && run.has_write_failure) {
-    show_failure(run.write_failure);
+    report(run.write_failure);
     exit_code = 1;
   }
   platform::console_finish(platform::console());
@@ -282,13 +361,22 @@ void end_run(int exit_code) {
 }
 
 void run_bulletins(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    platform::exit_process(print_to_stdout(kUsage) ? 0 : 1);
+  const platform::CommandLine line = platform::parse_command_line(argc, argv, kOptions);
+  if (line.help) platform::exit_process(platform::write_standard_output(kUsage) ? 0 : 1);
+  if (line.version) {
+    platform::exit_process(platform::write_standard_output("nuvik ") &&
+                                   platform::write_standard_output(kVersion) &&
+                                   platform::write_standard_output("\n")
+                               ? 0
+                               : 1);
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    platform::exit_process(
-        print_to_stdout("nuvik ") && print_to_stdout(kVersion) && print_to_stdout("\n") ? 0 : 1);
+  if (!line.ok()) {
+    platform::report_usage_error(kProgram, line.problem_argument,
+                                 platform::problem_text(line.problem));
+    platform::exit_process(1);
   }
+  const std::string_view settings_path = line.has_operand ? line.operand : kDefaultSettingsPath;
+  if (line.find(kCheckOption) != nullptr) platform::exit_process(check_settings(settings_path));
   platform::ignore_broken_pipes();
   Run& run = the_run();
   bind_bulletins(run);
@@ -296,11 +384,10 @@ void run_bulletins(int argc, char** argv) {
   platform::console_attach_terminal();
   draw_banner(screen);
 
-  const std::string_view settings_path =
-      argc >= 2 ? std::string_view(argv[1]) : kDefaultSettingsPath;
+  run.settings_path = settings_path;
   platform::FileHandle settings_file;
   if (!platform::open_plain_read(settings_path, settings_file)) {
-    fail_run(Failure{"Opening", settings_path, true, settings_file.error, {}});
+    fail_run(Failure{"Opening", settings_path, true, settings_file.error, {}, 0});
   }
   run.settings_identity = settings_file.identity;
   static std::array<char, kSettingsBuffer + platform::kReadSlack> settings_buffer;
@@ -309,13 +396,23 @@ void run_bulletins(int argc, char** argv) {
   read_settings(settings_reader, run.settings);
   platform::close_file(settings_file);
 
-  if (run.settings.callers_log_path.view() == kDisablingPath) end_run(1);
+  if (run.settings.callers_log_path.view() == kDisablingPath) {
+    // Nothing on the screen (the run was switched off on purpose), but a log should know.
+    if (!platform::standard_error_is_terminal()) {
+      platform::MessageLine note;
+      platform::add_text(note, "nuvik: the callers log is NONE in ");
+      platform::add_outside_text(note, settings_path);
+      platform::add_text(note, ": nothing to do");
+      (void)platform::emit_to_standard_error(note);
+    }
+    end_run(1);
+  }
   open_streams(run.settings);
 
   if (!scan_callers_log(run.settings, run.tally)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
-    fail_run(
-        Failure{"Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}});
+    fail_run(Failure{
+        "Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});
   }
   build_chart(run.tally, run.settings.bbs_name.view(), run.chart, run.colors, run.texts);
 

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kBulletins[] = {"DOW.ANS", "DOW.ASC", "DOW.RIP"};
 constexpr std::string_view kOld = "the bulletin of last night\r\n";
+// The causes the seam's faults give on standard error.
+constexpr std::string_view kIoError = "Input/output error";
+constexpr std::string_view kFull = "No space left on device";
 
 // A log larger than the read buffer, so a read in the middle of it can fail.
 fs::path big_log() { return sample_log("case0124"); }
@@ -58,30 +61,33 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     std::string_view path;  // the file shown in the message and faulted
     std::string_view kind;
     Left left;
+    std::string_view cause;
   };
   std::vector<Case> cases = {
       // The first read takes the header line, before any bulletin is opened; the others come
       // once the bulletins are open but not yet replaced.
-      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old},
-      {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old},
-      {"read:CALLERS.LOG:6", "Reading", kLogName, "Input", Left::old},
+      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError},
+      {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError},
+      {"read:CALLERS.LOG:6", "Reading", kLogName, "Input", Left::old, kIoError},
   };
   for (const std::string_view name : kBulletins) {
     const std::string at = std::string(name) + ":1";
-    cases.push_back({"reserve:" + at, "Writing", name, "Output", Left::old});
-    cases.push_back({"write:" + at, "Writing", name, "Output", Left::old});
-    cases.push_back({"short:" + at, "Writing", name, "Output", Left::new_prefix});
-    cases.push_back({"close:" + at, "Writing", name, "Output", Left::new_content});
+    cases.push_back({"reserve:" + at, "Writing", name, "Output", Left::old, kFull});
+    cases.push_back({"write:" + at, "Writing", name, "Output", Left::old, kIoError});
+    cases.push_back({"short:" + at, "Writing", name, "Output", Left::new_prefix, kFull});
+    cases.push_back({"close:" + at, "Writing", name, "Output", Left::new_content, kIoError});
   }
   // Only the first bulletin that could not be written is reported; the second keeps its old
   // content all the same.
-  cases.push_back({"write:DOW.ANS:1,reserve:DOW.RIP:1", "Writing", "DOW.ANS", "Output", Left::old});
+  cases.push_back(
+      {"write:DOW.ANS:1,reserve:DOW.RIP:1", "Writing", "DOW.ANS", "Output", Left::old, kIoError});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     TerminalOptions options;
     options.binary = kFaultsBinary;
     options.env["NUVIK_FAULT"] = c.fault;
-    const Outcome outcome = run_both_ways(prepare, options);
+    const Outcome outcome =
+        run_both_ways(prepare, options, failure_log(c.verb, c.path, c.kind, c.cause));
     const TerminalRun& run = outcome.terminal;
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.bells, 2);

@@ -186,9 +186,12 @@ TEST(RealFaults, BulletinPipeWhoseReaderLeaves) {
     ::close(reader);
     log.end();
   });
-  const TerminalRun run = run_in_terminal(work.path);
+  TerminalOptions options;
+  options.stderr_to_pipe = true;  // as under a service manager that keeps the output
+  const TerminalRun run = run_in_terminal(work.path, options);
   ender.join();
   EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, failure_log("Writing", "pipe", "Output", "Broken pipe") + "\n");
   EXPECT_EQ(run.bells, 2);
   EXPECT_NE(run.row_text(kFailureRow).find(failure_message("Writing", "pipe", "Output")),
             std::string::npos)

@@ -63,7 +63,8 @@ RowMap failure_rows(std::string_view verb, std::string_view path, std::string_vi
 TEST(RunFailures, NoneLogPathShowsOnlyTheBannerAndTouchesNoBulletin) {
   const std::string settings = settings_text("NONE", kAnsi, kAscii, kRip);
   const Outcome outcome =
-      run_both_ways([&](const fs::path& dir) { prepare(dir, settings, "case0000"); }, {});
+      run_both_ways([&](const fs::path& dir) { prepare(dir, settings, "case0000"); }, {},
+                    "nuvik: the callers log is NONE in NUVIK.CFG: nothing to do");
   EXPECT_EQ(outcome.terminal.exit_code, 1);
   EXPECT_EQ(outcome.terminal.bells, 0);
   expect_screen(outcome.terminal, {}, 5);
@@ -80,6 +81,7 @@ TEST(RunFailures, BulletinThatCannotBeOpenedKeepsEarlierOnesIntact) {
     std::string_view failing;
     int column;
     Files changes;
+    std::string_view cause = "held by another program";
   };
   const std::string held_text = "another program's bulletin\r\n";
   const Case cases[] = {
@@ -112,7 +114,8 @@ TEST(RunFailures, BulletinThatCannotBeOpenedKeepsEarlierOnesIntact) {
        {},
        "nodir/dow.rip",
        10,
-       {{std::string(kAscii), ""}}},
+       {{std::string(kAscii), ""}},
+       "No such file or directory"},
       {"RIP path is a directory",
        kAscii,
        "bull",
@@ -120,7 +123,8 @@ TEST(RunFailures, BulletinThatCannotBeOpenedKeepsEarlierOnesIntact) {
        {},
        "bull",
        15,
-       {{std::string(kAscii), ""}}},
+       {{std::string(kAscii), ""}},
+       "Is a directory"},
       // The bulletins' own locks keep a second open of the same file out, as the DOS share
       // mode does.
       {"RIP names the ANSI file again",
@@ -130,7 +134,8 @@ TEST(RunFailures, BulletinThatCannotBeOpenedKeepsEarlierOnesIntact) {
        {},
        "bull/./dow.ans",
        10,
-       {{std::string(kAscii), ""}}},
+       {{std::string(kAscii), ""}},
+       "names the same file as another bulletin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,7 +144,8 @@ TEST(RunFailures, BulletinThatCannotBeOpenedKeepsEarlierOnesIntact) {
       prepare(dir, settings, "case0000");
       if (c.held == kAscii) write_file(dir / kAscii, held_text);
     };
-    const Outcome outcome = run_both_ways(setup, {}, c.lock, c.held);
+    const Outcome outcome = run_both_ways(
+        setup, {}, failure_log("Opening", c.failing, "Output", c.cause), c.lock, c.held);
     expect_failure(outcome.terminal, failure_rows("Opening", c.failing, "Output", c.column), 8);
     expect_files(outcome.files, files_after("case0000", settings, c.changes));
   }
@@ -153,18 +159,22 @@ TEST(RunFailures, BulletinThatNamesAnInputIsRefused) {
     const char* name;
     std::string_view ascii_path;
     std::vector<std::string> args;
+    std::string_view cause;
   };
   const Case cases[] = {
-      {"the log by its name", "CALLERS.LOG", {}},
-      {"the log through ./", "./CALLERS.LOG", {}},
-      {"the log through ..", "bull/../CALLERS.LOG", {}},
-      {"a symbolic link to the log", "log-link", {}},
-      {"a hard link to the log", "log-hard", {}},
-      {"the settings file", "NUVIK.CFG", {}},
-      {"the settings file named on the command line", "NUVIK.CFG", {"bull/../NUVIK.CFG"}},
-      {"a hard link to the settings file", "cfg-hard", {}},
-      {"the color file", "NUVIK.COL", {}},
-      {"a symbolic link to the color file", "col-link", {}},
+      {"the log by its name", "CALLERS.LOG", {}, "names the callers log"},
+      {"the log through ./", "./CALLERS.LOG", {}, "names the callers log"},
+      {"the log through ..", "bull/../CALLERS.LOG", {}, "names the callers log"},
+      {"a symbolic link to the log", "log-link", {}, "names the callers log"},
+      {"a hard link to the log", "log-hard", {}, "names the callers log"},
+      {"the settings file", "NUVIK.CFG", {}, "names the settings file"},
+      {"the settings file named on the command line",
+       "NUVIK.CFG",
+       {"bull/../NUVIK.CFG"},
+       "names the settings file"},
+      {"a hard link to the settings file", "cfg-hard", {}, "names the settings file"},
+      {"the color file", "NUVIK.COL", {}, "names NUVIK.COL"},
+      {"a symbolic link to the color file", "col-link", {}, "names NUVIK.COL"},
   };
   const std::string colors = "40\n1\n37\n";
   for (const Case& c : cases) {
@@ -180,7 +190,8 @@ TEST(RunFailures, BulletinThatNamesAnInputIsRefused) {
     };
     TerminalOptions options;
     options.args = c.args;
-    const Outcome outcome = run_both_ways(setup, options);
+    const Outcome outcome =
+        run_both_ways(setup, options, failure_log("Opening", c.ascii_path, "Output", c.cause));
     const int column = 40 - static_cast<int>(c.ascii_path.size() + 6 + 41) / 2;
     expect_failure(outcome.terminal, failure_rows("Opening", c.ascii_path, "Output", column), 8);
     Files expected = files_after("case0000", settings,
@@ -225,7 +236,8 @@ TEST(RunFailures, ReadOnlyBulletinIsAnOutputFailure) {
       (void)!::chown(dir.c_str(), 65534, 65534);
     }
   };
-  const Outcome outcome = run_both_ways(setup, options);
+  const Outcome outcome =
+      run_both_ways(setup, options, failure_log("Opening", kAscii, "Output", "Permission denied"));
   expect_failure(outcome.terminal, failure_rows("Opening", kAscii, "Output", 11), 8);
   expect_files(outcome.files,
                files_after("case0000", settings, {{std::string(kAscii), read_only_text}}));
@@ -265,8 +277,11 @@ TEST(RunFailures, BulletinWriteErrorIsReportedAndTheOthersAreWrittenInFull) {
     }
     const std::string settings = settings_text(kLogName, c.paths[0], c.paths[1], c.paths[2]);
     const TerminalOptions options;
-    const Outcome outcome =
-        run_both_ways([&](const fs::path& dir) { prepare(dir, settings, "case0000"); }, options);
+    const Outcome outcome = run_both_ways(
+        [&](const fs::path& dir) { prepare(dir, settings, "case0000"); }, options,
+        c.shown_path.empty()
+            ? std::string()
+            : failure_log("Writing", c.shown_path, "Output", "No space left on device"));
     RowMap rows{
         {kProgressRow, screen_row(5, "Processing Caller " + std::string(kProgressCase0000))}};
     if (c.shown_path.empty()) {

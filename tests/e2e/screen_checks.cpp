@@ -152,8 +152,14 @@ HeldFile::~HeldFile() {
   if (fd >= 0) ::close(fd);
 }
 
+std::string failure_log(std::string_view verb, std::string_view path, std::string_view kind,
+                        std::string_view cause) {
+  return "nuvik: " + failure_message(verb, printable(path), kind) + ": " + std::string(cause);
+}
+
 Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
-                      const TerminalOptions& options, Lock lock, std::string_view held) {
+                      const TerminalOptions& options, std::string_view logged, Lock lock,
+                      std::string_view held) {
   Outcome outcome;
   {
     TempDir dir("fail-tty");
@@ -173,7 +179,10 @@ Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
   outcome.detached = run_detached(dir.path, args, options.env, words.front());
   EXPECT_EQ(outcome.detached.exit_code, outcome.terminal.exit_code) << "without a terminal";
   EXPECT_EQ(outcome.detached.out, "");
-  EXPECT_EQ(outcome.detached.err, "");
+  EXPECT_EQ(outcome.detached.err, logged.empty() ? std::string() : std::string(logged) + "\n")
+      << "standard error without a terminal";
+  EXPECT_EQ(outcome.terminal.raw.find("nuvik:"), std::string::npos)
+      << "under a terminal the screen says it all";
   EXPECT_EQ(snapshot(dir.path), outcome.files) << "files without a terminal";
   return outcome;
 }

@@ -64,10 +64,17 @@ struct Outcome {
   RunResult detached;  // the same run with no terminal at all
 };
 
-// Runs the case in a fresh directory under a terminal, then again in another fresh directory
-// with no terminal at all, and checks that exit code, standard output (empty) and files agree.
+// Runs the case in a fresh directory under a terminal (standard error there too), then again in
+// another fresh directory with no terminal at all, and checks that exit code, standard output
+// (empty) and files agree. Without a terminal standard error must hold `logged` and a line end
+// (nothing for an empty `logged`); under the terminal nothing may reach it but the screen.
 Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
-                      const TerminalOptions& options, Lock lock = Lock::none,
-                      std::string_view held = {});
+                      const TerminalOptions& options, std::string_view logged,
+                      Lock lock = Lock::none, std::string_view held = {});
+
+// The line a failure leaves on standard error without a terminal: "nuvik: " + the message +
+// ": " + the cause; `path` is shown with \xNN for every byte that is not printable ASCII.
+std::string failure_log(std::string_view verb, std::string_view path, std::string_view kind,
+                        std::string_view cause);
 
 }  // namespace e2e

@@ -135,7 +135,7 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
 [[noreturn]] void exec_child(const fs::path& cwd, const TerminalOptions& options, int out_fd,
                              int err_fd) {
   ::dup2(out_fd, 1);
-  ::dup2(err_fd, 2);
+  if (options.stderr_to_pipe) ::dup2(err_fd, 2);
   if (::chdir(cwd.c_str()) != 0) ::_exit(126);
   for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> words(options.wrapper);

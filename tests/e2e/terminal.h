@@ -34,6 +34,9 @@ struct TerminalOptions {
   // that writing to the terminal would stop it; a stopped program is killed and its exit code
   // is kStoppedExit.
   bool background = false;
+  // Standard error to a pipe (TerminalRun::err) instead of the terminal, where a person running
+  // the program from a shell has it.
+  bool stderr_to_pipe = false;
 };
 
 inline constexpr int kStoppedExit = 222;
@@ -50,7 +53,7 @@ struct TerminalRun {
   int exit_code = -1;      // 128 + signal number when a signal ended it
   std::string raw;         // every byte the program wrote to the terminal
   std::string out;         // standard output (a pipe, not the terminal)
-  std::string err;         // standard error (a pipe)
+  std::string err;         // standard error, when it went to a pipe
   int columns = 0;
   int rows = 0;
   std::vector<std::vector<TerminalCell>> cells;  // [row][column], counted from 0
