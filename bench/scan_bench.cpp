@@ -10,7 +10,6 @@
 #include "analysis/log_scan.h"
 #include "platform/console.h"
 #include "platform/text_stream.h"
-#include "run/settings.h"
 #include "tools/callers_log_gen.h"
 
 namespace {
@@ -40,15 +39,11 @@ void scan(benchmark::State& state, Reader reader, char flag) {
   std::int64_t total = 0;
   for (auto _ : state) {
     nuvik::platform::TextReader text = nuvik::platform::text_reader_for_memory(log);
-    nuvik::RunSettings settings;
-    settings.local_logon_flag = flag;
-    settings.has_local_logon_flag = true;
-    settings.callers_log = &text;
     nuvik::CallerTally tally;
     nuvik::LineText first;
     (void)nuvik::platform::read_line_piece(text, first);
     nuvik::read_log_header(first.view(), tally);
-    benchmark::DoNotOptimize(nuvik::scan_callers_log(settings, tally));
+    benchmark::DoNotOptimize(nuvik::scan_callers_log(text, flag == 'N', tally));
     total = tally.total;
   }
   nuvik::scan::use_block_scanner(true);

@@ -38,14 +38,13 @@ inline ScanResult scan_log(std::string_view log, char flag = 'Y', bool block_sca
   nuvik::RunSettings settings;
   settings.local_logon_flag = flag;
   settings.has_local_logon_flag = flag != '\0';
-  settings.callers_log = &reader;
   nuvik::platform::console_clear(nuvik::platform::console());
   ScanResult result;
   nuvik::LineText first;
   (void)nuvik::platform::read_line_piece(reader, first);
   nuvik::read_log_header(first.view(), result.tally);
   nuvik::scan::use_block_scanner(block_scanner);
-  result.ok = nuvik::scan_callers_log(settings, result.tally);
+  result.ok = nuvik::scan_callers_log(reader, nuvik::excludes_local_logons(settings), result.tally);
   nuvik::scan::use_block_scanner(true);
   result.progress_row = console_row(nuvik::scan::kProgressRow);
   return result;

@@ -20,11 +20,10 @@ bool g_block_scanner_enabled = true;
 
 void scan::use_block_scanner(bool enabled) { g_block_scanner_enabled = enabled; }
 
-bool scan_callers_log(RunSettings& settings, CallerTally& tally) {
-  platform::TextReader& log = *settings.callers_log;
+bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
-  scan::begin_scan(state, tally, screen, excludes_local_logons(settings));
+  scan::begin_scan(state, tally, screen, exclude_local);
   LineText piece;
   for (;;) {
     // The terminal may be painted here, so the cell model must hold every number shown so far.

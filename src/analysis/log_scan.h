@@ -1,5 +1,6 @@
-// Inside the callers-log scanner: the record state shared by the exact line-by-line reader and
-// the block scanner, so that both apply one set of record rules. Not for use outside analysis/.
+// Inside the callers-log scanner: the scan state that both readers keep (the record state of the
+// rules, the weekday of the current date, the progress row not yet on the console) and what
+// they share to apply the rules' effects. Not for use outside analysis/.
 #pragma once
 
 #include <array>
@@ -8,28 +9,20 @@
 #include <span>
 #include <string_view>
 
-#include "analysis/callers_log.h"
+#include "analysis/caller_tally.h"
+#include "analysis/record_rules.h"
 #include "platform/console.h"
 
 namespace nuvik::scan {
 
-inline constexpr std::string_view kHeaderMarker = ">>> This callers log was started at ";
-inline constexpr std::string_view kStartDateMarker = " on ";
-inline constexpr std::string_view kCallerMarker = "CALLER #";
-inline constexpr std::string_view kCalledAtMarker = " called at ";
-inline constexpr std::string_view kUsingNodeMarker = " using Node ";
-inline constexpr std::string_view kLocalMarker = " LOCAL LOG ON";
-// The logon date stands this far from the first character of " called at ".
-inline constexpr std::size_t kDateOffset = 23;
-inline constexpr std::size_t kCallerNumberChars = kLinePieceChars - kCallerMarker.size();
 // Console places of the progress row, counted from 1.
 inline constexpr int kProgressRow = 13;
 inline constexpr int kProgressLabelColumn = 5;
 inline constexpr int kProgressNumberColumn = 23;
 inline constexpr std::string_view kProgressLabel = "Processing Caller ";
 // What one caller line can show: "#" and the number.
-inline constexpr std::size_t kShownNumberChars = kCallerNumberChars + 1;
-// The scan loop hands out blocks that end at a line end within this many bytes.
+inline constexpr std::size_t kShownNumberChars = rules::kCallerNumberChars + 1;
+// The scan loop hands out blocks that end at a piece end within this many bytes.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
 // A date text of at most 8 bytes as one integer, byte k in bits 8k to 8k + 7: two dates are the
@@ -45,8 +38,7 @@ struct ScanState {
   CallerTally* tally = nullptr;
   platform::ConsoleScreen* screen = nullptr;
   bool exclude_local = false;
-  // The line before was a caller line, so the next line is its record's second line.
-  bool expect_second_line = false;
+  rules::RecordState record;
   // Weekday of tally->to_date, worked out once each time the date changes.
   int to_weekday = 0;
   // Caller lines set the date to empty and their logon lines set it back, mostly to the date
@@ -65,17 +57,8 @@ struct ScanState {
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
                 bool exclude_local);
 
-// What a line holds, as found by either reader. Positions count from the line's first byte.
-struct LineFacts {
-  std::size_t caller_at = std::string_view::npos;  // first "CALLER #"
-  std::size_t called_at = std::string_view::npos;  // first " called at "
-  bool using_node = false;
-  bool local = false;
-};
-
-// Applies one line to the record state. `content` is the line without its line end (no CR,
-// no LF): what a date or a caller number may run up to.
-void apply_line(ScanState& state, std::string_view content, const LineFacts& facts);
+// The weekday of a date text, through the state's one-date cache.
+int weekday_of_current(ScanState& state, std::string_view date);
 
 // The exact reader: one piece as the text stream gives it (CRs gone, line end kept).
 void scan_piece(ScanState& state, std::string_view piece);
@@ -87,11 +70,11 @@ void finish_scan(ScanState& state);
 // and the cursor are as if every number had been written to the console in its turn.
 void flush_progress(ScanState& state);
 
-// Block scanner: raw log bytes from a piece boundary to just after a line end (LF). When the
-// block holds nothing that the piece rules could treat differently from plain lines (a CR
-// that is not part of CR LF, a Ctrl-Z, a line over 255 characters), applies every line and
-// returns true; otherwise changes nothing and returns false, and the block is read exactly.
-// The bytes after the block, up to platform::kReadSlack of them, must be readable.
+// Block scanner: raw log bytes from a piece boundary to a piece end (an LF, or the 256th
+// character of a longer line). When the block holds nothing that the piece rules could treat
+// differently from plain lines (a CR that is not part of CR LF, a Ctrl-Z, a BEL), applies every
+// piece and returns true; otherwise changes nothing and returns false, and the block is read
+// exactly. The bytes after the block, up to platform::kReadSlack of them, must be readable.
 bool scan_block_fast(ScanState& state, std::span<const char> block);
 
 // Tests compare the two readers: false makes every block go to the exact reader.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/color_file.h"
+#include "run/color_table.h"
 
 namespace nuvik {
 

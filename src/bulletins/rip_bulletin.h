@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "analysis/callers_log.h"
-#include "analysis/chart.h"
+#include "analysis/caller_tally.h"
+#include "analysis/chart_model.h"
 #include "platform/text_stream.h"
-#include "run/color_file.h"
+#include "run/color_table.h"
 
 namespace nuvik {
 

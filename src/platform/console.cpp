@@ -15,7 +15,6 @@ void scroll_up(ConsoleScreen& screen) {
   std::fill(screen.cells.end() - kConsoleColumns, screen.cells.end(),
             ConsoleCell{' ', screen.color});
   screen.row_dirty.fill(true);
-  ++screen.scrolled;
 }
 
 void put_cell(ConsoleScreen& screen, unsigned char glyph) {

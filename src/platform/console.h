@@ -27,7 +27,6 @@ struct ConsoleScreen {
   bool cleared = false;                        // the terminal itself must be cleared first
   int bells_rung = 0;                          // BEL bytes written so far
   int lowest_row_used = -1;                    // lowest row that was ever written to
-  int scrolled = 0;                            // rows scrolled off since the last paint
 
   [[nodiscard]] const ConsoleCell& at(int column_index, int row_index) const {
     return cells[static_cast<std::size_t>(row_index * kConsoleColumns + column_index)];

@@ -28,7 +28,6 @@ struct FixedText {
     std::copy_n(text.data(), length, bytes.data());
     bytes[length] = '\0';
   }
-  void clear() { assign({}); }
 };
 
 // A line piece as the text streams hand them out: at most 256 characters.

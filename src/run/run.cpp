@@ -76,8 +76,7 @@ struct Failure {
 struct Bulletin {
   int settings_line = 0;
   const FixedText<kPathChars>* path = nullptr;
-  platform::TextWriter** stream = nullptr;
-  bool* enabled = nullptr;
+  bool enabled = false;  // its path is not NONE and it is open, held and ready for writing
   platform::FileHandle file;
   platform::TextWriter writer;
   std::array<char, kBulletinBuffer> buffer{};
@@ -121,14 +120,8 @@ void bind_bulletins(Run& run) {
   run.bulletins[1].settings_line = kAsciiBulletinLine;
   run.bulletins[2].settings_line = kRipBulletinLine;
   run.bulletins[0].path = &s.ansi_bulletin_path;
-  run.bulletins[0].stream = &s.ansi_stream;
-  run.bulletins[0].enabled = &s.ansi_enabled;
   run.bulletins[1].path = &s.ascii_bulletin_path;
-  run.bulletins[1].stream = &s.ascii_stream;
-  run.bulletins[1].enabled = &s.ascii_enabled;
   run.bulletins[2].path = &s.rip_bulletin_path;
-  run.bulletins[2].stream = &s.rip_stream;
-  run.bulletins[2].enabled = &s.rip_enabled;
 }
 
 void write_at(platform::ConsoleScreen& screen, int column, int row, std::string_view text) {
@@ -252,7 +245,7 @@ void write_failed(Run& run, Bulletin& bulletin) {
 // over from the start and flushed. The writers give the same bytes for the same records.
 template <typename Writer>
 void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
-  if (!*bulletin.enabled) return;
+  if (!bulletin.enabled) return;
   bulletin.written = true;
   platform::TextWriter measure = platform::text_writer_for_counting(bulletin.buffer);
   write(measure);
@@ -297,14 +290,13 @@ std::string_view input_named_by(const Run& run, const platform::FileIdentity& bu
 
 }  // namespace
 
-void open_streams(RunSettings& settings) {
+void open_streams(const RunSettings& settings) {
   Run& run = the_run();
   if (!platform::open_shared_log(settings.callers_log_path.view(), run.log_file)) {
     fail_run(
         open_failure(settings.callers_log_path.view(), true, kCallersLogLine, run.log_file.error));
   }
   run.log_reader = platform::text_reader_for_fd(run.log_file.fd, run.log_buffer);
-  settings.callers_log = &run.log_reader;
   LineText first_line;
   // An empty log has no first line and hands over the empty line.
   if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
@@ -329,8 +321,7 @@ void open_streams(RunSettings& settings) {
       fail_run(Failure{"Opening", path, false, 0, input, 0});
     }
     bulletin.writer = platform::text_writer_for_fd(bulletin.file.fd, bulletin.buffer);
-    *bulletin.stream = &bulletin.writer;
-    *bulletin.enabled = true;
+    bulletin.enabled = true;
   }
 }
 
@@ -409,7 +400,7 @@ void run_bulletins(int argc, char** argv) {
   }
   open_streams(run.settings);
 
-  if (!scan_callers_log(run.settings, run.tally)) {
+  if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(Failure{
         "Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});

@@ -16,7 +16,7 @@ inline constexpr std::string_view kDefaultSettingsPath = "NUVIK.CFG";
 
 // Opens the callers log, hands its first line to read_log_header, then opens each enabled
 // bulletin (ANSI, plain, RIP) without cutting it. Does not return when an open fails.
-void open_streams(RunSettings& settings);
+void open_streams(const RunSettings& settings);
 
 // Row 7: "Error Opening <path> file for Input|Output ...... Aborting!" between two bells, then
 // end_run(1).

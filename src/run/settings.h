@@ -1,12 +1,11 @@
 // The settings file: six lines without keys (name, log, three bulletins, local-logon flag) read
-// into RunSettings. Also the run's open streams, which the run itself fills in.
+// into RunSettings. The files they name are the run's to open and hold.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 #include "platform/fixed_text.h"
-#include "platform/shared_file.h"
 #include "platform/text_stream.h"
 
 namespace nuvik {
@@ -30,15 +29,6 @@ struct RunSettings {
   char local_logon_flag = '\0';
   bool has_local_logon_flag = false;  // false when the file ended before line 6
   int lines_present = 0;              // how many of the six lines the file held
-
-  // Filled by the run.
-  platform::TextReader* callers_log = nullptr;
-  platform::TextWriter* ansi_stream = nullptr;
-  platform::TextWriter* ascii_stream = nullptr;
-  platform::TextWriter* rip_stream = nullptr;
-  bool ansi_enabled = false;
-  bool ascii_enabled = false;
-  bool rip_enabled = false;
 };
 
 // Reads the six lines from an open settings stream into the six settings fields. Never fails:

@@ -1,5 +1,6 @@
-// Record rules of the callers log, shared by the exact line reader and the block scanner:
-// caller lines, their second lines, the counting test, dates and the progress row.
+// The exact line reader of the callers log: finds the markers of one piece as the text stream
+// gives it, hands them to the record rules and applies their effect to the tally and the
+// progress row. The block scanner is held to give exactly what this reader gives.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -7,6 +8,7 @@
 
 #include "analysis/callers_log.h"
 #include "analysis/log_scan.h"
+#include "analysis/record_rules.h"
 #include "analysis/weekday.h"
 #include "platform/console.h"
 
@@ -18,16 +20,7 @@ void set_to_date(ScanState& state, std::string_view date) {
   DateText& to_date = state.tally->to_date;
   if (to_date.view() == date) return;  // consecutive callers mostly share a date
   to_date.assign(date);
-  if (date.empty()) {
-    state.to_weekday = state.empty_weekday;
-    return;
-  }
-  const PackedDate packed = pack_date(date);
-  if (state.known_date != packed) {
-    state.known_date = packed;
-    state.known_weekday = weekday_of_date(date);
-  }
-  state.to_weekday = state.known_weekday;
+  state.to_weekday = weekday_of_current(state, date);
 }
 
 // The console path for a number that holds a BEL: the bell rings and takes no cell, so the
@@ -44,7 +37,7 @@ void show_caller_number(ScanState& state, std::string_view number) {
   shown[0] = '#';
   std::size_t length = 1;
   bool bell = false;
-  for (const char c : number.substr(0, kCallerNumberChars)) {
+  for (const char c : number) {
     shown[length] = c;
     length += c != ' ' ? 1 : 0;
     bell = bell || c == platform::kBell;
@@ -59,11 +52,6 @@ void show_caller_number(ScanState& state, std::string_view number) {
   state.progress_last = length;
 }
 
-bool is_counted(const ScanState& state, const LineFacts& facts) {
-  return facts.called_at != std::string_view::npos && facts.using_node &&
-         !(state.exclude_local && facts.local);
-}
-
 void count(ScanState& state) {
   CallerTally& tally = *state.tally;
   // Counts stop at the largest 32-bit value instead of wrapping into nonsense.
@@ -72,19 +60,20 @@ void count(ScanState& state) {
   ++tally.counts[static_cast<std::size_t>(state.to_weekday)];
 }
 
-void take_from_date(CallerTally& tally) {
-  if (tally.from_known) return;
-  tally.from_date = tally.to_date;
-  tally.from_known = true;
+void apply(ScanState& state, const rules::PieceEffect& effect) {
+  if (effect.shows_number) show_caller_number(state, effect.number);
+  if (effect.date_changes) set_to_date(state, effect.date);
+  CallerTally& tally = *state.tally;
+  if (effect.takes_from_date && !tally.from_known) {
+    tally.from_date = tally.to_date;
+    tally.from_known = true;
+  }
+  if (effect.counted) count(state);
 }
 
-LineFacts find_facts(std::string_view line) {
-  LineFacts facts;
-  facts.caller_at = line.find(kCallerMarker);
-  facts.called_at = line.find(kCalledAtMarker);
-  facts.using_node = line.find(kUsingNodeMarker) != std::string_view::npos;
-  facts.local = line.find(kLocalMarker) != std::string_view::npos;
-  return facts;
+const char* find_in(std::string_view text, std::string_view marker) {
+  const std::size_t at = text.find(marker);
+  return at == std::string_view::npos ? nullptr : text.data() + at;
 }
 
 }  // namespace
@@ -98,12 +87,22 @@ PackedDate pack_date(std::string_view date) {
   return packed;
 }
 
+int weekday_of_current(ScanState& state, std::string_view date) {
+  if (date.empty()) return state.empty_weekday;
+  const PackedDate packed = pack_date(date);
+  if (state.known_date != packed) {
+    state.known_date = packed;
+    state.known_weekday = weekday_of_date(date);
+  }
+  return state.known_weekday;
+}
+
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
                 bool exclude_local) {
   state.tally = &tally;
   state.screen = &screen;
   state.exclude_local = exclude_local;
-  state.expect_second_line = false;
+  state.record = rules::RecordState{};
   state.to_weekday = weekday_of_date(tally.to_date.view());
   state.known_date = PackedDate{};
   state.empty_weekday = weekday_of_date({});
@@ -116,37 +115,21 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& s
   platform::console_write(screen, kProgressLabel);
 }
 
-void apply_line(ScanState& state, std::string_view content, const LineFacts& facts) {
-  if (state.expect_second_line) {
-    // The record's second line: its date becomes the current date, and a "CALLER #" in it
-    // does not start a new record.
-    state.expect_second_line = false;
-    if (facts.called_at != std::string_view::npos && facts.using_node) {
-      const std::size_t date_at = facts.called_at + kDateOffset;
-      set_to_date(state, date_at < content.size() ? content.substr(date_at, kDateChars)
-                                                  : std::string_view{});
-    }
-    take_from_date(*state.tally);
-  } else if (facts.caller_at != std::string_view::npos) {
-    show_caller_number(state, content.substr(facts.caller_at + kCallerMarker.size()));
-    set_to_date(state, {});
-    state.expect_second_line = true;
-    return;  // a caller line is never counted itself
-  }
-  if (is_counted(state, facts)) count(state);
-}
-
 void scan_piece(ScanState& state, std::string_view piece) {
   std::string_view content = piece;
   if (!content.empty() && content.back() == '\n') content.remove_suffix(1);
-  apply_line(state, content, find_facts(content));
+  rules::PieceFacts facts;
+  facts.caller = find_in(content, rules::kCallerMarker);
+  facts.called_at = find_in(content, rules::kCalledAtMarker);
+  facts.using_node = content.find(rules::kUsingNodeMarker) != std::string_view::npos;
+  facts.local = content.find(rules::kLocalMarker) != std::string_view::npos;
+  facts.end = content.data() + content.size();
+  apply(state, rules::record_step(state.record, facts, state.exclude_local));
 }
 
 void finish_scan(ScanState& state) {
   flush_progress(state);
-  if (!state.expect_second_line) return;
-  state.expect_second_line = false;
-  take_from_date(*state.tally);
+  apply(state, rules::record_end(state.record));
 }
 
 void flush_progress(ScanState& state) {
@@ -167,10 +150,10 @@ void flush_progress(ScanState& state) {
 }  // namespace scan
 
 void read_log_header(std::string_view first_line, CallerTally& tally) {
-  if (first_line.find(scan::kHeaderMarker) == std::string_view::npos) return;
-  const std::size_t on = first_line.find(scan::kStartDateMarker);
+  if (first_line.find(rules::kHeaderMarker) == std::string_view::npos) return;
+  const std::size_t on = first_line.find(rules::kStartDateMarker);
   if (on == std::string_view::npos) return;
-  std::string_view date = first_line.substr(on + scan::kStartDateMarker.size(), kDateChars);
+  std::string_view date = first_line.substr(on + rules::kStartDateMarker.size(), kDateChars);
   // The date is what precedes the line end; the line end itself is never part of it.
   date = date.substr(0, date.find('\n'));
   tally.from_date.assign(date);

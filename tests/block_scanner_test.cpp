@@ -128,7 +128,7 @@ FastRun fast_run(std::string_view block, Reader reader = Reader::block) {
   nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
   run.taken = nuvik::scan::scan_block_fast(state, {storage.data(), block.size()});
   nuvik::scan::use_portable_bitmaps(false);
-  run.expect_second_line = state.expect_second_line;
+  run.expect_second_line = state.record.expect_second_line;
   return run;
 }
 

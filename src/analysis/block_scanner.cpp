@@ -11,13 +11,10 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 #include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
 #include "analysis/weekday.h"
+#include "platform/cpu_features.h"
 
 namespace nuvik::scan {
 namespace {
@@ -35,21 +32,8 @@ bool g_portable_forced = false;
 
 }  // namespace
 
-bool vector_bitmaps_usable() {
-#if defined(__x86_64__) || defined(__i386__)
-  // The vector file is built for AVX2 with BMI1, BMI2 and LZCNT. Not every compiler's builtin
-  // knows LZCNT by name, so that one is read from CPUID: leaf 0x80000001, ECX bit 5.
-  constexpr unsigned kExtendedLeaf = 0x80000001u;
-  constexpr unsigned kLzcntBit = 1u << 5;
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  const bool lzcnt =
-      __get_cpuid(kExtendedLeaf, &eax, &ebx, &ecx, &edx) != 0 && (ecx & kLzcntBit) != 0;
-  return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
-#else
-  return false;
-#endif
-}
+// The vector file is built for AVX2 with BMI1, BMI2 and LZCNT.
+bool vector_bitmaps_usable() { return platform::cpu_has_avx2_bmi_lzcnt(); }
 
 namespace {
 
@@ -198,17 +182,17 @@ bool is_marker(const char* at, std::string_view marker, std::uint64_t head, std:
   return load_8(at) == head && load_8(at + marker.size() - 8) == tail;
 }
 
-constexpr std::uint64_t kCallerHead = head_of(kCallerMarker);
-constexpr std::uint64_t kCalledHead = head_of(kCalledAtMarker);
-constexpr std::uint64_t kCalledTail = tail_of(kCalledAtMarker);
-constexpr std::uint64_t kUsingHead = head_of(kUsingNodeMarker);
-constexpr std::uint64_t kUsingTail = tail_of(kUsingNodeMarker);
-constexpr std::uint64_t kLocalHead = head_of(kLocalMarker);
-constexpr std::uint64_t kLocalTail = tail_of(kLocalMarker);
+constexpr std::uint64_t kCallerHead = head_of(rules::kCallerMarker);
+constexpr std::uint64_t kCalledHead = head_of(rules::kCalledAtMarker);
+constexpr std::uint64_t kCalledTail = tail_of(rules::kCalledAtMarker);
+constexpr std::uint64_t kUsingHead = head_of(rules::kUsingNodeMarker);
+constexpr std::uint64_t kUsingTail = tail_of(rules::kUsingNodeMarker);
+constexpr std::uint64_t kLocalHead = head_of(rules::kLocalMarker);
+constexpr std::uint64_t kLocalTail = tail_of(rules::kLocalMarker);
 
 // Where " using Node " stands in a logon line as the BBS writes it: after " called at ", the
 // time, " on " and the date.
-constexpr std::size_t kUsingNodeOffset = kDateOffset + kDateChars;
+constexpr std::size_t kUsingNodeOffset = rules::kDateOffset + kDateChars;
 
 // The helpers of the walk are marked inline: they run once or twice per marker, and an
 // optimizing build that is not told so may leave them as calls.
@@ -221,10 +205,11 @@ inline Marker confirm(const char* at) {
     case '#':
       return load_8(at) == kCallerHead ? Marker::caller : Marker::none;
     case ' ':
-      return is_marker(at, kCalledAtMarker, kCalledHead, kCalledTail) ? Marker::called_at
-                                                                      : Marker::none;
+      return is_marker(at, rules::kCalledAtMarker, kCalledHead, kCalledTail) ? Marker::called_at
+                                                                             : Marker::none;
     case 'L':
-      return is_marker(at, kLocalMarker, kLocalHead, kLocalTail) ? Marker::local : Marker::none;
+      return is_marker(at, rules::kLocalMarker, kLocalHead, kLocalTail) ? Marker::local
+                                                                        : Marker::none;
     default:
       return Marker::none;
   }
@@ -255,11 +240,11 @@ inline std::size_t content_end_of(const char* data, std::size_t piece_end) {
 inline std::size_t marker_size(Marker marker) {
   switch (marker) {
     case Marker::caller:
-      return kCallerMarker.size();
+      return rules::kCallerMarker.size();
     case Marker::called_at:
-      return kCalledAtMarker.size();
+      return rules::kCalledAtMarker.size();
     case Marker::local:
-      return kLocalMarker.size();
+      return rules::kLocalMarker.size();
     case Marker::none:
       break;
   }
@@ -291,9 +276,9 @@ std::size_t count_spaces(const char* at, std::size_t length) {
 
 constexpr std::size_t kNowhere = std::string_view::npos;
 // The most caller lines a block can hold: each has its marker and a line end.
-constexpr std::size_t kMaxCallerLines = kBlockBytes / (kCallerMarker.size() + 1) + 1;
+constexpr std::size_t kMaxCallerLines = kBlockBytes / (rules::kCallerMarker.size() + 1) + 1;
 
-// A caller number of the block: its bytes, at most kCallerNumberChars of them.
+// A caller number of the block: its bytes, at most rules::kCallerNumberChars of them.
 struct CallerNumber {
   std::uint32_t begin;
   std::uint32_t end;
@@ -318,15 +303,15 @@ struct Facts {
   }
 };
 
-// The record rules over one block, applied to positions in the block: the same rules as
-// apply_line, with the results kept in locals until the block is done.
+// The record rules over one block: the markers of each piece go to the rules' step, and its
+// effects are kept in locals (positions in the block) until the block is done.
 struct BlockRun {
   ScanState& state;
   CallerTally& tally;
   BlockStore& store;
   const char* data;
   bool exclude_local;
-  bool expect_second_line;
+  rules::RecordState record;
   std::size_t second_start = 0;  // where the awaited second line starts
   const char* date_at;           // the current date: tally.to_date until a line sets it
   std::size_t date_length;
@@ -341,7 +326,7 @@ struct BlockRun {
         store(block_store),
         data(block_data),
         exclude_local(scan_state.exclude_local),
-        expect_second_line(scan_state.expect_second_line),
+        record(scan_state.record),
         date_at(scan_state.tally->to_date.bytes.data()),
         date_length(scan_state.tally->to_date.length),
         weekday(scan_state.to_weekday) {}
@@ -382,49 +367,50 @@ struct BlockRun {
 
   bool has_using_node(std::size_t called_at, std::size_t content_end) const {
     const std::size_t fixed = called_at + kUsingNodeOffset;
-    if (fixed + kUsingNodeMarker.size() <= content_end &&
-        is_marker(data + fixed, kUsingNodeMarker, kUsingHead, kUsingTail)) {
+    if (fixed + rules::kUsingNodeMarker.size() <= content_end &&
+        is_marker(data + fixed, rules::kUsingNodeMarker, kUsingHead, kUsingTail)) {
       return true;
     }
     const std::size_t begin = line_start(store.line_ends.data(), called_at);
-    return std::string_view(data + begin, content_end - begin).find(kUsingNodeMarker) !=
+    return std::string_view(data + begin, content_end - begin).find(rules::kUsingNodeMarker) !=
            std::string_view::npos;
+  }
+
+  std::uint32_t offset_of(const char* at) const { return static_cast<std::uint32_t>(at - data); }
+
+  void apply_effect(const rules::PieceEffect& effect, std::size_t line_end) {
+    if (effect.shows_number) {
+      store.numbers[callers++] = {offset_of(effect.number.data()),
+                                  offset_of(effect.number.data() + effect.number.size())};
+      second_start = line_end + 1;
+    }
+    if (effect.date_changes) {
+      if (effect.date.empty()) {
+        clear_date();
+      } else {
+        set_date(offset_of(effect.date.data()), effect.date.size());
+      }
+    }
+    if (effect.takes_from_date) take_from_date();
+    if (effect.counted) ++counts[static_cast<std::size_t>(weekday)];
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.
   void apply(const Facts& facts, std::size_t line_end, std::size_t content_end) {
-    if (expect_second_line) {
-      expect_second_line = false;
-      const bool logon =
-          facts.called_at != kNowhere && has_using_node(facts.called_at, content_end);
-      if (logon) {
-        const std::size_t at = facts.called_at + kDateOffset;
-        if (at < content_end) {
-          set_date(at, std::min(kDateChars, content_end - at));
-        } else {
-          clear_date();
-        }
-      }
-      take_from_date();
-      if (logon && !(exclude_local && facts.local)) ++counts[static_cast<std::size_t>(weekday)];
-    } else if (facts.caller_at != kNowhere) {
-      const std::size_t begin = facts.caller_at + kCallerMarker.size();
-      store.numbers[callers++] = {
-          static_cast<std::uint32_t>(begin),
-          static_cast<std::uint32_t>(std::min(content_end, begin + kCallerNumberChars))};
-      clear_date();
-      expect_second_line = true;
-      second_start = line_end + 1;
-    } else if (facts.called_at != kNowhere && !(exclude_local && facts.local) &&
-               has_using_node(facts.called_at, content_end)) {
-      ++counts[static_cast<std::size_t>(weekday)];
+    rules::PieceFacts piece;
+    if (facts.caller_at != kNowhere) piece.caller = data + facts.caller_at;
+    if (facts.called_at != kNowhere) {
+      piece.called_at = data + facts.called_at;
+      piece.using_node = has_using_node(facts.called_at, content_end);
     }
+    piece.local = facts.local;
+    piece.end = data + content_end;
+    apply_effect(rules::record_step(record, piece, exclude_local), line_end);
   }
 
-  // A second line without any marker: the record's date stays empty.
+  // A second line without any marker.
   void apply_bare_second_line() {
-    expect_second_line = false;
-    take_from_date();
+    apply_effect(rules::record_step(record, rules::PieceFacts{}, exclude_local), 0);
   }
 
   // Puts the block's caller numbers on the progress row as writing each in its turn would have
@@ -458,7 +444,7 @@ struct BlockRun {
     show_numbers();
     store_date();
     state.to_weekday = weekday;
-    state.expect_second_line = expect_second_line;
+    state.record = record;
     std::int32_t counted = 0;
     for (std::size_t day = 0; day < counts.size(); ++day) {
       tally.counts[day] += counts[day];
@@ -541,7 +527,7 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
       continue;
     }
     // A marker in a new line: is it the awaited second line?
-    if (run.expect_second_line && next_line_end(ends, run.second_start) < at) {
+    if (run.record.expect_second_line && next_line_end(ends, run.second_start) < at) {
       run.apply_bare_second_line();  // the second line holds no marker
     }
     Facts facts;
@@ -554,7 +540,7 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
     run.apply(facts, line_end, content_end);
   }
   // A second line in this block without a marker; one that starts the next block waits.
-  if (run.expect_second_line && run.second_start < size) run.apply_bare_second_line();
+  if (run.record.expect_second_line && run.second_start < size) run.apply_bare_second_line();
   run.finish();
   return true;
 }

@@ -1,0 +1,11 @@
+// What the processor can run, asked once: the vector instruction sets that the block scanner's
+// fast pass is built for. Other processors run the portable pass.
+#pragma once
+
+namespace nuvik::platform {
+
+// AVX2 with BMI1, BMI2 and LZCNT, all four; false on any processor that lacks one of them or
+// is no x86 at all.
+[[nodiscard]] bool cpu_has_avx2_bmi_lzcnt();
+
+}  // namespace nuvik::platform
