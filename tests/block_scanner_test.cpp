@@ -92,14 +92,49 @@ std::string difference(const Outcome& want, const Outcome& got) {
   return {};
 }
 
-// Both block readers give what the exact reader gives, with local logons counted and not.
+// Every event a listener hears, as text, in order.
+struct Heard {
+  std::vector<std::string> events;
+};
+
+nuvik::LogonSink recording_sink(Heard& heard) {
+  nuvik::LogonSink sink;
+  sink.context = &heard;
+  sink.on_logon = [](void* context, const nuvik::LogonEvent& event) {
+    static_cast<Heard*>(context)->events.push_back("logon [" + std::string(event.line) + "] [" +
+                                                   std::string(event.date) + "] " +
+                                                   std::to_string(event.weekday));
+  };
+  sink.on_record_date = [](void* context, std::string_view date) {
+    static_cast<Heard*>(context)->events.push_back("date [" + std::string(date) + "]");
+  };
+  return sink;
+}
+
+std::vector<std::string> heard_by(std::string_view log, char flag, Reader reader) {
+  Heard heard;
+  const nuvik::LogonSink sink = recording_sink(heard);
+  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &sink);
+  nuvik::scan::use_portable_bitmaps(false);
+  return heard.events;
+}
+
+// Both block readers give what the exact reader gives, with local logons counted and not, and a
+// listener hears the same events from all of them.
 void expect_same_as_exact(std::string_view log) {
   for (const char flag : {'Y', 'N'}) {
     SCOPED_TRACE(std::string("flag ") + flag);
     const Outcome want = scan(log, flag, Reader::exact);
+    const std::vector<std::string> want_heard = heard_by(log, flag, Reader::exact);
     for (const Reader reader : kBlockReaders) {
       SCOPED_TRACE(name_of(reader));
       EXPECT_EQ(difference(want, scan(log, flag, reader)), "");
+      const std::vector<std::string> heard = heard_by(log, flag, reader);
+      ASSERT_EQ(heard.size(), want_heard.size()) << "events heard";
+      for (std::size_t k = 0; k < heard.size(); ++k) {
+        ASSERT_EQ(heard[k], want_heard[k]) << "event " << k;
+      }
     }
   }
 }

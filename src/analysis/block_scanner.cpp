@@ -393,6 +393,24 @@ struct BlockRun {
     }
     if (effect.takes_from_date) take_from_date();
     if (effect.counted) ++counts[static_cast<std::size_t>(weekday)];
+    if (state.sink != nullptr) tell_sink(effect);
+  }
+
+  // The listener hears the same events as from the exact reader, in the same order.
+  void tell_sink(const rules::PieceEffect& effect) const {
+    const LogonSink& sink = *state.sink;
+    const std::string_view date(date_at, date_length);
+    if (effect.date_changes && !effect.shows_number && sink.on_record_date != nullptr) {
+      sink.on_record_date(sink.context, date);
+    }
+    if (effect.counted && sink.on_logon != nullptr) {
+      const char* const end = effect.logon.data() + effect.logon.size();
+      const std::size_t begin = line_start(store.line_ends.data(), offset_of(effect.logon.data()));
+      sink.on_logon(
+          sink.context,
+          LogonEvent{
+              {data + begin, static_cast<std::size_t>(end - (data + begin))}, date, weekday});
+    }
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.

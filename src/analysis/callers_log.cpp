@@ -20,10 +20,11 @@ bool g_block_scanner_enabled = true;
 
 void scan::use_block_scanner(bool enabled) { g_block_scanner_enabled = enabled; }
 
-bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally) {
+bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
+                      const LogonSink* sink) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
-  scan::begin_scan(state, tally, screen, exclude_local);
+  scan::begin_scan(state, tally, screen, exclude_local, sink);
   LineText piece;
   for (;;) {
     // The terminal may be painted here, so the cell model must hold every number shown so far.

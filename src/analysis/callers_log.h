@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "analysis/caller_tally.h"
+#include "analysis/logon_sink.h"
 #include "platform/text_stream.h"
 
 namespace nuvik {
@@ -15,8 +16,10 @@ namespace nuvik {
 void read_log_header(std::string_view first_line, CallerTally& tally);
 
 // Reads the callers log from its second line to its end (as the file is found while reading)
-// and fills the tally; local logons are left out of the count when `exclude_local`. False on a
-// read error: the tally is then incomplete.
-bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally);
+// and fills the tally; local logons are left out of the count when `exclude_local`. `sink`, when
+// given, hears of every record date and counted logon. False on a read error: the tally is then
+// incomplete.
+bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
+                      const LogonSink* sink = nullptr);
 
 }  // namespace nuvik

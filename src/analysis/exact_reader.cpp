@@ -60,7 +60,7 @@ void count(ScanState& state) {
   ++tally.counts[static_cast<std::size_t>(state.to_weekday)];
 }
 
-void apply(ScanState& state, const rules::PieceEffect& effect) {
+void apply(ScanState& state, const rules::PieceEffect& effect, std::string_view line) {
   if (effect.shows_number) show_caller_number(state, effect.number);
   if (effect.date_changes) set_to_date(state, effect.date);
   CallerTally& tally = *state.tally;
@@ -69,6 +69,14 @@ void apply(ScanState& state, const rules::PieceEffect& effect) {
     tally.from_known = true;
   }
   if (effect.counted) count(state);
+  const LogonSink* sink = state.sink;
+  if (sink == nullptr) return;
+  if (effect.date_changes && !effect.shows_number && sink->on_record_date != nullptr) {
+    sink->on_record_date(sink->context, tally.to_date.view());
+  }
+  if (effect.counted && sink->on_logon != nullptr) {
+    sink->on_logon(sink->context, LogonEvent{line, tally.to_date.view(), state.to_weekday});
+  }
 }
 
 const char* find_in(std::string_view text, std::string_view marker) {
@@ -98,8 +106,9 @@ int weekday_of_current(ScanState& state, std::string_view date) {
 }
 
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
-                bool exclude_local) {
+                bool exclude_local, const LogonSink* sink) {
   state.tally = &tally;
+  state.sink = sink;
   state.screen = &screen;
   state.exclude_local = exclude_local;
   state.record = rules::RecordState{};
@@ -124,12 +133,12 @@ void scan_piece(ScanState& state, std::string_view piece) {
   facts.using_node = content.find(rules::kUsingNodeMarker) != std::string_view::npos;
   facts.local = content.find(rules::kLocalMarker) != std::string_view::npos;
   facts.end = content.data() + content.size();
-  apply(state, rules::record_step(state.record, facts, state.exclude_local));
+  apply(state, rules::record_step(state.record, facts, state.exclude_local), content);
 }
 
 void finish_scan(ScanState& state) {
   flush_progress(state);
-  apply(state, rules::record_end(state.record));
+  apply(state, rules::record_end(state.record), {});
 }
 
 void flush_progress(ScanState& state) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/caller_tally.h"
+#include "analysis/logon_sink.h"
 #include "analysis/record_rules.h"
 #include "platform/console.h"
 
@@ -36,6 +37,7 @@ PackedDate pack_date(std::string_view date);
 
 struct ScanState {
   CallerTally* tally = nullptr;
+  const LogonSink* sink = nullptr;  // null: nobody beyond the tally listens
   platform::ConsoleScreen* screen = nullptr;
   bool exclude_local = false;
   rules::RecordState record;
@@ -55,7 +57,7 @@ struct ScanState {
 };
 
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
-                bool exclude_local);
+                bool exclude_local, const LogonSink* sink = nullptr);
 
 // The weekday of a date text, through the state's one-date cache.
 int weekday_of_current(ScanState& state, std::string_view date);
