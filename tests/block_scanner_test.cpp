@@ -1,5 +1,6 @@
-// The block scanner against the exact line reader: on generated logs, on hostile logs and on
-// logs built around block edges, both must leave the same tally, dates and console.
+// The block scanner and the segment-parallel scan against the exact line reader: on generated
+// logs, on hostile logs and on logs built around block edges, all must leave the same tally,
+// dates and console, and a listener must hear the same.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,8 +21,27 @@ namespace {
 using nuvik::scan::kBlockBytes;
 namespace platform = nuvik::platform;
 
-enum class Reader { exact, block, block_portable };
+enum class Reader { exact, block, block_portable, segments_small, segments_large };
 constexpr std::array<Reader, 2> kBlockReaders = {Reader::block, Reader::block_portable};
+// The segment-parallel scan with segments of a few lines (cuts at nearly every caller line that
+// may take one) and of some kilobytes, on three and on two threads.
+constexpr std::array<Reader, 4> kAllFastReaders = {Reader::block, Reader::block_portable,
+                                                   Reader::segments_small, Reader::segments_large};
+
+// Sets the reader up for one scan and puts everything back afterwards.
+struct UseReader {
+  explicit UseReader(Reader reader) {
+    nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+    if (reader == Reader::segments_small) nuvik::scan::set_segment_tuning({97, 3, 0});
+    if (reader == Reader::segments_large) nuvik::scan::set_segment_tuning({4096, 2, 0});
+  }
+  ~UseReader() {
+    nuvik::scan::use_portable_bitmaps(false);
+    nuvik::scan::set_segment_tuning({});
+  }
+  UseReader(const UseReader&) = delete;
+  UseReader& operator=(const UseReader&) = delete;
+};
 
 const char* name_of(Reader reader) {
   switch (reader) {
@@ -31,6 +51,10 @@ const char* name_of(Reader reader) {
       return "block";
     case Reader::block_portable:
       return "block, portable pass";
+    case Reader::segments_small:
+      return "segments of about 97 bytes on 3 threads";
+    case Reader::segments_large:
+      return "segments of about 4 KiB on 2 threads";
   }
   return "?";
 }
@@ -46,10 +70,9 @@ struct Outcome {
 };
 
 Outcome scan(std::string_view log, char flag, Reader reader) {
-  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  const UseReader use(reader);
   const int bells_before = platform::console().bells_rung;
   const auto result = scan_support::scan_log(log, flag, reader != Reader::exact);
-  nuvik::scan::use_portable_bitmaps(false);
   Outcome outcome;
   outcome.tally = result.tally;
   outcome.ok = result.ok;
@@ -100,6 +123,15 @@ struct Heard {
 nuvik::LogonSink recording_sink(Heard& heard) {
   nuvik::LogonSink sink;
   sink.context = &heard;
+  // A segment records into a Heard of its own, appended in order when merged.
+  sink.new_segment = [](void*) -> void* { return new Heard; };
+  sink.merge_segment = [](void* context, void* segment) {
+    auto* part = static_cast<Heard*>(segment);
+    auto& whole = static_cast<Heard*>(context)->events;
+    whole.insert(whole.end(), part->events.begin(), part->events.end());
+    delete part;
+  };
+  sink.drop_segment = [](void* segment) { delete static_cast<Heard*>(segment); };
   sink.on_logon = [](void* context, const nuvik::LogonEvent& event) {
     static_cast<Heard*>(context)->events.push_back("logon [" + std::string(event.line) + "] [" +
                                                    std::string(event.date) + "] " +
@@ -114,9 +146,8 @@ nuvik::LogonSink recording_sink(Heard& heard) {
 std::vector<std::string> heard_by(std::string_view log, char flag, Reader reader) {
   Heard heard;
   const nuvik::LogonSink sink = recording_sink(heard);
-  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  const UseReader use(reader);
   (void)scan_support::scan_log(log, flag, reader != Reader::exact, &sink);
-  nuvik::scan::use_portable_bitmaps(false);
   return heard.events;
 }
 
@@ -127,7 +158,7 @@ void expect_same_as_exact(std::string_view log) {
     SCOPED_TRACE(std::string("flag ") + flag);
     const Outcome want = scan(log, flag, Reader::exact);
     const std::vector<std::string> want_heard = heard_by(log, flag, Reader::exact);
-    for (const Reader reader : kBlockReaders) {
+    for (const Reader reader : kAllFastReaders) {
       SCOPED_TRACE(name_of(reader));
       EXPECT_EQ(difference(want, scan(log, flag, reader)), "");
       const std::vector<std::string> heard = heard_by(log, flag, reader);
@@ -159,7 +190,7 @@ FastRun fast_run(std::string_view block, Reader reader = Reader::block) {
   storage.append(platform::kReadSlack, '\0');
   nuvik::scan::ScanState state;
   FastRun run;
-  nuvik::scan::begin_scan(state, run.tally, platform::console(), false);
+  nuvik::scan::begin_scan(state, run.tally, &platform::console(), false);
   nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
   run.taken = nuvik::scan::scan_block_fast(state, {storage.data(), block.size()});
   nuvik::scan::use_portable_bitmaps(false);
@@ -187,6 +218,9 @@ TEST(BlockScanner, GeneratedLogsReadAsExactly) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(bytes) + " bytes");
       const std::string log = generated(seed, bytes);
       expect_same_as_exact(log);
+      // The segmented scan must really cut such logs.
+      (void)scan(log, 'Y', Reader::segments_small);
+      EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
       // The block scanner must really be doing the work on such logs.
       EXPECT_TRUE(
           fast_run(std::string_view(log).substr(0, log.rfind('\n', kBlockBytes - 1) + 1)).taken);

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 corpus=tests/fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{settings,color_file,scanner,run}
+mkdir -p "$corpus"/{settings,color_file,scanner,run,segments}
 
 for input in tests/conformance/*/input tests/golden/*/input; do
   [ -d "$input" ] || continue
@@ -19,6 +19,8 @@ for input in tests/conformance/*/input tests/golden/*/input; do
     flag=$(sed -n 6p "$input/NUVIK.CFG" 2>/dev/null | head -c 1)
     case "$flag" in N|n) switch='\x01' ;; *) switch='\x00' ;; esac
     { printf "$switch"; head -c 16384 "$log"; } > "$corpus/scanner/$name"
+    # The same log on three threads in segments of 72 bytes.
+    { printf "$switch"; printf '\x02\x00\x40'; head -c 16384 "$log"; } > "$corpus/segments/$name"
     bbs=$(sed -n 1p "$input/NUVIK.CFG" | tr -d '\r\n')
     if [ -f "$input/NUVIK.COL" ]; then
       [ "$switch" = '\x01' ] && switch='\x03' || switch='\x02'

@@ -500,7 +500,8 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
   if (size == 0 || size > kBlockBytes) return false;
   // Near the counts' limit the exact reader counts line by line and stops at the limit.
   if (state.tally->total > INT32_MAX - static_cast<std::int32_t>(kBlockBytes)) return false;
-  static BlockStore store;
+  // One store a thread: segments of a log are scanned on several at once.
+  thread_local BlockStore store;
   const char* const data = block.data();
   const BuildBitmaps build = g_portable_forced ? build_bitmaps_portable : best_pass();
   const bool find_local = state.exclude_local;

@@ -20,16 +20,16 @@ bool g_block_scanner_enabled = true;
 
 void scan::use_block_scanner(bool enabled) { g_block_scanner_enabled = enabled; }
 
-bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink) {
-  platform::ConsoleScreen& screen = platform::console();
-  scan::ScanState state;
-  scan::begin_scan(state, tally, screen, exclude_local, sink);
+void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
   LineText piece;
   for (;;) {
     // The terminal may be painted here, so the cell model must hold every number shown so far.
-    scan::flush_progress(state);
-    platform::console_present_throttled(screen);
+    if (state.screen != nullptr) {
+      scan::flush_progress(state);
+      platform::console_present_throttled(*state.screen);
+    } else if (state.needs_console) {
+      return;  // a segment that only the serial scan can show rightly
+    }
     const std::span<const char> raw = platform::peek_raw(log, kBlockBytes);
     if (raw.empty()) break;
     const std::string_view window(raw.data(), std::min(raw.size(), kBlockBytes));
@@ -84,6 +84,18 @@ bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally
     if (platform::read_line_piece(log, piece) != platform::ReadStatus::ok) break;
     scan::scan_piece(state, piece.view());
   }
+}
+
+bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
+                      const LogonSink* sink) {
+  platform::ConsoleScreen& screen = platform::console();
+  scan::ScanState state;
+  scan::begin_scan(state, tally, &screen, exclude_local, sink);
+  // The part of a large log that is there now goes to threads; what is appended meanwhile, the
+  // last line and everything after a segment that needs the console in its turn, is read here.
+  const scan::SegmentsResult segments = scan::scan_segments(state, log);
+  if (segments == scan::SegmentsResult::failed) return false;
+  if (segments != scan::SegmentsResult::ended_at_ctrl_z) scan::scan_stream(state, log);
   scan::finish_scan(state);
   platform::console_present(screen);
   return !log.failed;

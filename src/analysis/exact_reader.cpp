@@ -26,6 +26,10 @@ void set_to_date(ScanState& state, std::string_view date) {
 // The console path for a number that holds a BEL: the bell rings and takes no cell, so the
 // number is written as it stands, after everything shown before it.
 void write_caller_number(ScanState& state, std::string_view shown) {
+  if (state.screen == nullptr) {
+    state.needs_console = true;
+    return;
+  }
   flush_progress(state);
   platform::console_move_to(*state.screen, kProgressNumberColumn, kProgressRow);
   platform::console_write(*state.screen, shown);
@@ -105,11 +109,12 @@ int weekday_of_current(ScanState& state, std::string_view date) {
   return state.known_weekday;
 }
 
-void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
+void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
                 bool exclude_local, const LogonSink* sink) {
   state.tally = &tally;
   state.sink = sink;
-  state.screen = &screen;
+  state.screen = screen;
+  state.needs_console = false;
   state.exclude_local = exclude_local;
   state.record = rules::RecordState{};
   state.to_weekday = weekday_of_date(tally.to_date.view());
@@ -118,10 +123,11 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& s
   state.known_weekday = state.empty_weekday;
   state.progress_reach = 0;
   state.progress_last = 0;
-  platform::console_move_to(screen, 1, kProgressRow);
-  platform::console_clear_to_end_of_row(screen);
-  platform::console_move_to(screen, kProgressLabelColumn, kProgressRow);
-  platform::console_write(screen, kProgressLabel);
+  if (screen == nullptr) return;
+  platform::console_move_to(*screen, 1, kProgressRow);
+  platform::console_clear_to_end_of_row(*screen);
+  platform::console_move_to(*screen, kProgressLabelColumn, kProgressRow);
+  platform::console_write(*screen, kProgressLabel);
 }
 
 void scan_piece(ScanState& state, std::string_view piece) {
@@ -142,7 +148,7 @@ void finish_scan(ScanState& state) {
 }
 
 void flush_progress(ScanState& state) {
-  if (state.progress_reach == 0) return;
+  if (state.progress_reach == 0 || state.screen == nullptr) return;
   platform::ConsoleScreen& screen = *state.screen;
   platform::console_move_to(screen, kProgressNumberColumn, kProgressRow);
   platform::console_write(screen, {state.progress.data(), state.progress_reach});

@@ -13,6 +13,7 @@
 #include "analysis/logon_sink.h"
 #include "analysis/record_rules.h"
 #include "platform/console.h"
+#include "platform/text_stream.h"
 
 namespace nuvik::scan {
 
@@ -38,7 +39,12 @@ PackedDate pack_date(std::string_view date);
 struct ScanState {
   CallerTally* tally = nullptr;
   const LogonSink* sink = nullptr;  // null: nobody beyond the tally listens
+  // The console, or null for a segment scanned on a thread of its own, which keeps its progress
+  // row here for the merge and never touches the screen.
   platform::ConsoleScreen* screen = nullptr;
+  // Set in a segment that met what only the console can show in its turn (a caller number that
+  // rings the bell): the segment is given up and read again in order.
+  bool needs_console = false;
   bool exclude_local = false;
   rules::RecordState record;
   // Weekday of tally->to_date, worked out once each time the date changes.
@@ -56,8 +62,36 @@ struct ScanState {
   std::size_t progress_last = 0;
 };
 
-void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen& screen,
+// Starts a scan into `tally`; `screen` null for a segment (see ScanState::screen).
+void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
                 bool exclude_local, const LogonSink* sink = nullptr);
+
+// Reads the log from where it stands to its end (or to a Ctrl-Z), block by block and piece by
+// piece. Leaves the end of the log (finish_scan) to the caller, as a segment has none.
+void scan_stream(ScanState& state, platform::TextReader& log);
+
+enum class SegmentsResult {
+  not_used,         // too small, no file, one processor: the serial scan reads it all
+  done,             // the segments are merged; the log reader stands where they ended
+  ended_at_ctrl_z,  // a segment met a Ctrl-Z: the log ends there
+  failed,           // a read error: the tally is incomplete
+};
+// The segment-parallel scan of the part of the log that exists now, split at caller lines into
+// segments that threads scan with the same rules; their results are merged in log order into
+// `state` (and shown on the console as they come in), giving exactly what the serial scan gives.
+SegmentsResult scan_segments(ScanState& state, platform::TextReader& log);
+
+// Tests and benchmarks: the segment size and thread count (0: chosen for the machine and log),
+// and the smallest log worth threads.
+struct SegmentTuning {
+  std::uint64_t segment_bytes = 0;
+  int threads = 0;
+  std::uint64_t smallest_log = 0;
+};
+void set_segment_tuning(const SegmentTuning& tuning);
+// How many segments the last scan merged (0 when it did not use them): tests make sure the
+// segmented path really ran.
+[[nodiscard]] std::size_t segments_merged_last();
 
 // The weekday of a date text, through the state's one-date cache.
 int weekday_of_current(ScanState& state, std::string_view date);

@@ -25,6 +25,8 @@ struct LogonSink {
   // them the scan stays on one thread.
   void* (*new_segment)(void* context) = nullptr;
   void (*merge_segment)(void* context, void* segment) = nullptr;
+  // A segment the scan gave up (it reads that part again in order): its context is freed unmerged.
+  void (*drop_segment)(void* segment) = nullptr;
 };
 
 }  // namespace nuvik

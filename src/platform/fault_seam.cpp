@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ std::vector<Fault> parse_faults() {
   return faults;
 }
 
+// Threads of a segmented scan read one file at once.
+std::mutex& seam_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
 const std::vector<Fault>& faults() {
   static const std::vector<Fault> plan = parse_faults();
   return plan;
@@ -98,6 +105,7 @@ void fault_seam_opened(int fd, std::string_view path) {
 }
 
 ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
+  std::lock_guard<std::mutex> hold(seam_lock());
   TrackedFile* file = find(fd);
   if (file != nullptr) {
     ++file->reads;
@@ -127,6 +135,26 @@ ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
     }
   }
   return ::write(fd, data, size);
+}
+
+// Reads by position count as reads of the file, like any other: the n-th read fails all the same,
+// whichever thread makes it.
+ssize_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
+  std::lock_guard<std::mutex> hold(seam_lock());
+  TrackedFile* file = find(fd);
+  if (file != nullptr && planned(*file, Call::read, ++file->reads)) {
+    errno = EIO;
+    return -1;
+  }
+  return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
+
+std::uint64_t fault_seam_segment_bytes() {
+  static const std::uint64_t bytes = [] {
+    const char* text = std::getenv("NUVIK_SEGMENT_BYTES");
+    return text == nullptr ? std::uint64_t{0} : std::strtoull(text, nullptr, 10);
+  }();
+  return bytes;
 }
 
 int fault_seam_fallocate(int fd, off_t length) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace nuvik::platform {
@@ -19,7 +20,12 @@ ssize_t fault_seam_read(int fd, void* data, std::size_t size);
 ssize_t fault_seam_write(int fd, const void* data, std::size_t size);
 int fault_seam_close(int fd);
 int fault_seam_fallocate(int fd, off_t length);
+ssize_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset);
+// NUVIK_SEGMENT_BYTES: the segment size of a segmented scan, so that tests put segment edges
+// into small logs; 0 when not set.
+std::uint64_t fault_seam_segment_bytes();
 #else
+inline std::uint64_t fault_seam_segment_bytes() { return 0; }
 inline void fault_seam_opened(int, std::string_view) {}
 inline ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
   return ::read(fd, data, size);
@@ -28,6 +34,9 @@ inline ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
 }
 inline int fault_seam_close(int fd) { return ::close(fd); }
+inline ssize_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
+  return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
 // Reserves the first `length` bytes of the file (0, or -1 with errno).
 inline int fault_seam_fallocate(int fd, off_t length) {
   for (;;) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -20,6 +21,13 @@ struct ProcessEnded {
 void ignore_broken_pipes();
 
 inline constexpr std::size_t kPathBytes = 4096;
+
+// How many processors this process may run on (its affinity mask, so a taskset or a container's
+// cpuset counts); at least 1.
+[[nodiscard]] int usable_processors();
+
+// The length of an open regular file now; false for anything else (a pipe, a device).
+bool regular_file_length(int fd, std::uint64_t& length);
 
 // The current directory (where relative paths are taken from), held in `buffer`; empty when
 // it cannot be told.

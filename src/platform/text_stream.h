@@ -22,8 +22,13 @@ enum class ReadStatus { ok, end, error };
 
 // Reading side. `buffer` is storage owned by the caller; its last kReadSlack bytes are the slack.
 struct TextReader {
-  int fd = -1;               // -1 for an in-memory text
-  std::span<char> buffer{};  // fd mode only
+  int fd = -1;                   // -1 for an in-memory text
+  std::span<char> buffer{};      // fd mode only
+  std::uint64_t bytes_read = 0;  // from the file so far: where the buffered data ends in it
+  // A reader of one range of a file reads by position, up to `range_end`, and never moves the
+  // descriptor's own offset, so that several threads can read the same file at once.
+  bool by_position = false;
+  std::uint64_t range_end = 0;
   const char* next = nullptr;
   const char* last = nullptr;
   bool source_done = false;  // read() gave 0, the memory text is used up, or a Ctrl-Z was met
@@ -33,6 +38,17 @@ struct TextReader {
 };
 
 TextReader text_reader_for_fd(int fd, std::span<char> buffer);
+// A reader of the bytes [begin, end) of an open file, as if they were a file of their own.
+TextReader text_reader_for_range(int fd, std::uint64_t begin, std::uint64_t end,
+                                 std::span<char> buffer);
+// The offset in its file of the next byte the reader will hand out (raw bytes, CRs counted).
+[[nodiscard]] std::uint64_t reader_offset(const TextReader& reader);
+// Makes the reader go on from `offset` of its file, dropping what it has buffered. For a file
+// that can seek; false (and the reader failed) otherwise.
+bool move_reader_to(TextReader& reader, std::uint64_t offset);
+// Reads up to data.size() bytes at `offset` of an open file without moving its offset: the
+// count read, 0 at the end of the file, -1 on an error.
+[[nodiscard]] std::int64_t read_file_at(int fd, std::uint64_t offset, std::span<char> data);
 // The text must stay alive while it is read and have kReadSlack readable bytes after its end
 // (a std::string's data does not: tests append the slack to their copy of the text).
 TextReader text_reader_for_memory(std::string_view text);

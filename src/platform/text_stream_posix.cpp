@@ -1,5 +1,6 @@
 // POSIX side of the DOS text streams: block reads and writes on a file descriptor.
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,11 +21,22 @@ void refill(TextReader& reader) {
   reader.next = base;
   reader.last = base + kept;
   while (static_cast<std::size_t>(reader.last - base) < capacity) {
-    const std::size_t room = capacity - static_cast<std::size_t>(reader.last - base);
+    std::size_t room = capacity - static_cast<std::size_t>(reader.last - base);
     char* const write_at = base + (reader.last - base);
-    const ssize_t got = fault_seam_read(reader.fd, write_at, room);
+    if (reader.by_position) {
+      if (reader.bytes_read >= reader.range_end) {
+        reader.source_done = true;
+        return;
+      }
+      room = static_cast<std::size_t>(
+          std::min<std::uint64_t>(room, reader.range_end - reader.bytes_read));
+    }
+    const ssize_t got = reader.by_position
+                            ? fault_seam_pread(reader.fd, write_at, room, reader.bytes_read)
+                            : fault_seam_read(reader.fd, write_at, room);
     if (got > 0) {
       reader.last += got;
+      reader.bytes_read += static_cast<std::uint64_t>(got);
       // One successful read is enough: a live log may be growing and a pipe may be slow.
       return;
     }
@@ -70,6 +82,40 @@ TextReader text_reader_for_fd(int fd, std::span<char> buffer) {
   reader.next = buffer.data();
   reader.last = buffer.data();
   return reader;
+}
+
+TextReader text_reader_for_range(int fd, std::uint64_t begin, std::uint64_t end,
+                                 std::span<char> buffer) {
+  TextReader reader = text_reader_for_fd(fd, buffer);
+  reader.by_position = true;
+  reader.bytes_read = begin;
+  reader.range_end = end;
+  return reader;
+}
+
+std::uint64_t reader_offset(const TextReader& reader) {
+  return reader.bytes_read - static_cast<std::uint64_t>(reader.last - reader.next);
+}
+
+bool move_reader_to(TextReader& reader, std::uint64_t offset) {
+  if (reader.fd < 0 || reader.failed) return false;
+  if (!reader.by_position && ::lseek(reader.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    reader.failed = true;
+    reader.error = errno;
+    return false;
+  }
+  reader.bytes_read = offset;
+  reader.next = reader.buffer.data();
+  reader.last = reader.buffer.data();
+  reader.source_done = false;
+  return true;
+}
+
+std::int64_t read_file_at(int fd, std::uint64_t offset, std::span<char> data) {
+  for (;;) {
+    const ssize_t got = fault_seam_pread(fd, data.data(), data.size(), offset);
+    if (got >= 0 || errno != EINTR) return got;
+  }
 }
 
 TextReader text_reader_for_memory(std::string_view text) {

@@ -81,7 +81,8 @@ std::vector<std::string> parse_argument_list(std::string_view json) {
   return strings;
 }
 
-CaseRun run_case(const fs::path& case_folder) {
+CaseRun run_case(const fs::path& case_folder, const std::map<std::string, std::string>& env,
+                 const fs::path& binary) {
   const fs::path input = case_folder / "input";
   const fs::path expected = case_folder / "expected";
   TempDir work(case_folder.filename().string());
@@ -90,7 +91,7 @@ CaseRun run_case(const fs::path& case_folder) {
   if (fs::exists(input / "argv.json")) args = parse_argument_list(read_file(input / "argv.json"));
 
   CaseRun run;
-  run.exit_code = run_detached(work.path, args).exit_code;
+  run.exit_code = run_detached(work.path, args, env, binary).exit_code;
   run.expected_exit = std::stoi(read_file(expected / "exit-code"));
   for (const auto& entry : fs::recursive_directory_iterator(expected)) {
     if (!entry.is_regular_file()) continue;
@@ -115,8 +116,9 @@ bool is_rip_file(std::string_view path) {
   return tail == ".rip";
 }
 
-void expect_run_matches(const fs::path& case_folder) {
-  const CaseRun run = run_case(case_folder);
+void expect_run_matches(const fs::path& case_folder, const std::map<std::string, std::string>& env,
+                        const fs::path& binary) {
+  const CaseRun run = run_case(case_folder, env, binary);
   EXPECT_EQ(run.exit_code, run.expected_exit) << "exit code";
   EXPECT_FALSE(run.files.empty()) << "expected/ names no file";
   for (const ExpectedFile& file : run.files) {

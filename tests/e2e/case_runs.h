@@ -2,6 +2,7 @@
 // conformance cases keep them): the run in a scratch copy of input/, and what came out.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,9 @@ struct CaseRun {
 
 // Copies input/ into a fresh temp folder, runs the program there with the arguments of
 // input/argv.json (none when it is missing) and reads back each file that expected/ names.
-CaseRun run_case(const fs::path& case_folder);
+// `env` and `binary` as for run_detached.
+CaseRun run_case(const fs::path& case_folder, const std::map<std::string, std::string>& env = {},
+                 const fs::path& binary = kBinary);
 
 // True for a RIP bulletin's file name (".rip" in any case).
 bool is_rip_file(std::string_view path);
@@ -43,6 +46,8 @@ bool is_rip_file(std::string_view path);
 // The whole check of one case, as test expectations: the exit code, every expected file byte
 // for byte (a hex diff on a mismatch), and the RIP structure of the expected and written RIP
 // bulletins.
-void expect_run_matches(const fs::path& case_folder);
+void expect_run_matches(const fs::path& case_folder,
+                        const std::map<std::string, std::string>& env = {},
+                        const fs::path& binary = kBinary);
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // A run while the BBS goes on writing the log: another process appends whole records during the
-// scan. The run must end by itself with exit code 0, and count every record that was in the log
-// when it started, and no more than were there at its end.
+// scan, which goes to threads for what is there at its start. The run must end by itself with
+// exit code 0, and count every record that was in the log when it started, and no more than were
+// there at its end.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,7 +74,10 @@ TEST(GrowingLog, RecordsAppendedDuringTheScan) {
   while (appended == 0 && !write_failed) std::this_thread::sleep_for(100us);
 
   const std::uint64_t before_run = appended;
-  const RunResult run = run_detached(work.path, {});
+  // Threads take the log as it is at the start, in segments of 1 MiB; the serial reader then
+  // reads what was appended meanwhile.
+  const RunResult run =
+      run_detached(work.path, {}, {{"NUVIK_SEGMENT_BYTES", "1048576"}}, kFaultsBinary);
   run_done = true;
   appender.join();
   ::close(writer);
