@@ -49,7 +49,17 @@ bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local
 // trapped word anyway). Plain scalar code, shared by both passes.
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry);
 
-// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2 and LZCNT).
+// The set bits of `count` candidate words as byte positions, in order, into `out`, which must
+// have room for every set bit and kFlattenSpill more; returns how many there are. The bits are
+// taken a few at a time without a branch on how many a word holds, which a walk bit by bit
+// mispredicts at nearly every word.
+inline constexpr std::size_t kFlattenSpill = 4;
+std::size_t flatten_candidates_avx2(const std::uint64_t* words, std::size_t count,
+                                    std::uint16_t* out);
+std::size_t flatten_candidates_portable(const std::uint64_t* words, std::size_t count,
+                                        std::uint16_t* out);
+
+// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT).
 bool vector_bitmaps_usable();
 
 }  // namespace nuvik::scan

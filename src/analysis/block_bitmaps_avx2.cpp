@@ -86,4 +86,25 @@ bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
   return true;
 }
 
+std::size_t flatten_candidates_avx2(const std::uint64_t* words, std::size_t count,
+                                    std::uint16_t* out) {
+  std::size_t found = 0;
+  for (std::size_t word = 0; word < count; ++word) {
+    std::uint64_t bits = words[word];
+    const auto base = static_cast<std::uint16_t>(word * kWordBytes);
+    const auto in_word = static_cast<std::size_t>(_mm_popcnt_u64(bits));
+    // Written whether the word has that many or not: the extra entries are overwritten next.
+    for (std::size_t k = 0; k < kFlattenSpill; ++k) {
+      out[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+      bits = _blsr_u64(bits);
+    }
+    for (std::size_t k = kFlattenSpill; k < in_word; ++k) {
+      out[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+      bits = _blsr_u64(bits);
+    }
+    found += in_word;
+  }
+  return found;
+}
+
 }  // namespace nuvik::scan

@@ -32,8 +32,8 @@ bool g_portable_forced = false;
 
 }  // namespace
 
-// The vector file is built for AVX2 with BMI1, BMI2 and LZCNT.
-bool vector_bitmaps_usable() { return platform::cpu_has_avx2_bmi_lzcnt(); }
+// The vector file is built for AVX2 with BMI1, BMI2, LZCNT and POPCNT.
+bool vector_bitmaps_usable() { return platform::cpu_has_avx2_bmi_lzcnt_popcnt(); }
 
 namespace {
 
@@ -156,6 +156,18 @@ std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* 
   }
   *carry = piece;
   return out;
+}
+
+std::size_t flatten_candidates_portable(const std::uint64_t* words, std::size_t count,
+                                        std::uint16_t* out) {
+  std::size_t found = 0;
+  for (std::size_t word = 0; word < count; ++word) {
+    const auto base = static_cast<std::uint16_t>(word * kWordBytes);
+    for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+      out[found++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+    }
+  }
+  return found;
 }
 
 void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
@@ -287,6 +299,8 @@ struct CallerNumber {
 struct BlockStore {
   std::array<std::uint64_t, kBlockWords + 1> line_ends;
   std::array<std::uint64_t, kBlockWords> candidates;
+  // The candidates as byte positions: at most one a byte, and the spill of the last word.
+  std::array<std::uint16_t, kBlockWords * kWordBytes + kFlattenSpill> positions;
   std::array<CallerNumber, kMaxCallerLines> numbers;  // in the order of their lines
 };
 
@@ -474,23 +488,11 @@ struct BlockRun {
 
 // The candidates of a block in order.
 struct CandidateCursor {
-  const std::uint64_t* words;
+  const std::uint16_t* positions;
   std::size_t count;
-  std::size_t word = 0;
-  std::uint64_t bits;
+  std::size_t taken = 0;
 
-  CandidateCursor(const std::uint64_t* candidates, std::size_t word_count)
-      : words(candidates), count(word_count), bits(word_count > 0 ? candidates[0] : 0) {}
-
-  std::size_t next() {
-    while (bits == 0) {
-      if (++word >= count) return kNowhere;
-      bits = words[word];
-    }
-    const std::size_t at = word * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits));
-    bits &= bits - 1;
-    return at;
-  }
+  std::size_t next() { return taken < count ? positions[taken++] : kNowhere; }
 };
 
 }  // namespace
@@ -530,7 +532,11 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
 
   BlockRun run(state, store, data);
   const std::uint64_t* const ends = store.line_ends.data();
-  CandidateCursor cursor(store.candidates.data(), words);
+  const bool vector = build == build_bitmaps_avx2;
+  const std::size_t candidates =
+      vector ? flatten_candidates_avx2(store.candidates.data(), words, store.positions.data())
+             : flatten_candidates_portable(store.candidates.data(), words, store.positions.data());
+  CandidateCursor cursor{store.positions.data(), candidates};
   std::size_t at = cursor.next();
   while (at != kNowhere) {
     const Marker marker = confirm(data + at);

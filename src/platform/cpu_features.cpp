@@ -6,7 +6,7 @@
 
 namespace nuvik::platform {
 
-bool cpu_has_avx2_bmi_lzcnt() {
+bool cpu_has_avx2_bmi_lzcnt_popcnt() {
 #if defined(__x86_64__) || defined(__i386__)
   // Not every compiler's builtin knows LZCNT by name, so that one is read from CPUID: leaf
   // 0x80000001, ECX bit 5.
@@ -16,7 +16,7 @@ bool cpu_has_avx2_bmi_lzcnt() {
   const bool lzcnt =
       __get_cpuid(kExtendedLeaf, &eax, &ebx, &ecx, &edx) != 0 && (ecx & kLzcntBit) != 0;
   return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #else
   return false;
 #endif

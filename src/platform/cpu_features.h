@@ -4,8 +4,8 @@
 
 namespace nuvik::platform {
 
-// AVX2 with BMI1, BMI2 and LZCNT, all four; false on any processor that lacks one of them or
-// is no x86 at all.
-[[nodiscard]] bool cpu_has_avx2_bmi_lzcnt();
+// AVX2 with BMI1, BMI2, LZCNT and POPCNT, all five; false on any processor that lacks one of
+// them or is no x86 at all.
+[[nodiscard]] bool cpu_has_avx2_bmi_lzcnt_popcnt();
 
 }  // namespace nuvik::platform
