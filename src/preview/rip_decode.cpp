@@ -46,8 +46,11 @@ void read_text_run(RipReader& reader, RipItem& item) {
         in[at + 1] == kCommandBar) {
       break;
     }
+    if (is_line_end(c)) {
+      at = skip_line_end(in, at);
+      break;
+    }
     ++at;
-    if (is_line_end(c)) break;
   }
   item.kind = RipItem::Kind::text;
   item.name.clear();
