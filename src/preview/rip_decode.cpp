@@ -17,6 +17,7 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool opens_command_line(const RipReader& reader) {
   const std::string_view in = reader.input;
   const std::size_t at = reader.position;
+  if (!reader.commands_on) return false;
   if (at + 1 >= in.size() || in[at + 1] != kCommandBar) return false;
   const char c = in[at];
   return (c == kCommandMark && reader.at_line_start) || c == kStartOfHeader || c == kStartOfText;
@@ -42,8 +43,8 @@ void read_text_run(RipReader& reader, RipItem& item) {
   std::size_t at = start;
   while (at < in.size()) {
     const char c = in[at];
-    if (at > start && (c == kStartOfHeader || c == kStartOfText) && at + 1 < in.size() &&
-        in[at + 1] == kCommandBar) {
+    if (at > start && reader.commands_on && (c == kStartOfHeader || c == kStartOfText) &&
+        at + 1 < in.size() && in[at + 1] == kCommandBar) {
       break;
     }
     if (is_line_end(c)) {

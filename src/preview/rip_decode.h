@@ -37,6 +37,8 @@ struct RipReader {
   std::size_t position = 0;
   bool at_line_start = true;
   bool in_command_line = false;
+  // Off: nothing opens a command line, all bytes are text (the terminal's RIP switch).
+  bool commands_on = true;
 };
 
 // Reads the next command or text run into `item`; false at the end of the input. Any bytes give

@@ -556,6 +556,7 @@ void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report) {
   while (read_rip_item(reader, item)) {
     if (item.kind == RipItem::Kind::text) {
       write_text(screen, terminal.text, item.text);
+      reader.commands_on = terminal.text.rip_commands;
     } else {
       run_command(terminal, item);
     }

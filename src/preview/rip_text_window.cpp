@@ -132,6 +132,14 @@ void select_graphic_rendition(RipTextWindow& w) {
   }
 }
 
+// ESC[1! and ESC[2!: RIP command lines off and on (ESC[! asks for the version, which a preview
+// does not answer).
+void run_rip_switch(RipTextWindow& w) {
+  const int mode = w.argument_count > 0 ? w.arguments[0] : 0;
+  if (mode == 1) w.rip_commands = false;
+  if (mode == 2) w.rip_commands = true;
+}
+
 void run_sequence(RipScreen& screen, RipTextWindow& w, char final) {
   if (w.private_sequence || (!w.shown && final != 'm')) return;
   const std::uint8_t bg = background_of(w);
@@ -192,8 +200,9 @@ void run_sequence(RipScreen& screen, RipTextWindow& w, char final) {
   }
 }
 
-// Reads one byte of an ANSI sequence, and runs the sequence at its final byte.
-void read_escape(RipScreen& screen, RipTextWindow& w, char c) {
+// Reads one byte of an ANSI sequence, and runs the sequence at its final byte. False when the
+// byte ended the sequence without belonging to it, so it is text after all.
+bool read_escape(RipScreen& screen, RipTextWindow& w, char c) {
   if (w.escape_state == kAfterEscape) {
     if (c == '[') {
       w.escape_state = kInSequence;
@@ -203,7 +212,7 @@ void read_escape(RipScreen& screen, RipTextWindow& w, char c) {
     } else {
       w.escape_state = kNoEscape;
     }
-    return;
+    return true;
   }
   if (c >= '0' && c <= '9') {
     if (w.argument_count == 0) w.argument_count = 1;
@@ -211,20 +220,30 @@ void read_escape(RipScreen& screen, RipTextWindow& w, char c) {
       int& value = w.arguments[static_cast<std::size_t>(w.argument_count - 1)];
       value = std::min(value * 10 + (c - '0'), kAnsiMaxArgument);
     }
-    return;
+    return true;
   }
   if (c == ';') {
     if (w.argument_count == 0) w.argument_count = 1;
-    if (w.argument_count < kRipAnsiMaxArguments + 1) ++w.argument_count;
-    return;
+    if (w.argument_count <= kRipAnsiMaxArguments) ++w.argument_count;
+    return true;
   }
-  if (c == '?' || c == '=' || c == '!' || c == '>' || c == '<') {
+  if (c >= '<' && c <= '?') {
     w.private_sequence = true;
-    return;
+    return true;
   }
+  // Intermediate bytes, except the '!' that ends the protocol's own sequences.
+  if (c >= ' ' && c <= '/' && c != '!') return true;
   w.escape_state = kNoEscape;
   w.argument_count = std::min(w.argument_count, kRipAnsiMaxArguments);
-  if (c >= '@' && c <= '~') run_sequence(screen, w, c);
+  if (c == '!') {
+    if (!w.private_sequence) run_rip_switch(w);
+    return true;
+  }
+  if (c >= '@' && c <= '~') {
+    run_sequence(screen, w, c);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -273,10 +292,7 @@ void reset_text_window(RipTextWindow& window) {
 
 void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text) {
   for (const char c : text) {
-    if (window.escape_state != kNoEscape) {
-      read_escape(screen, window, c);
-      continue;
-    }
+    if (window.escape_state != kNoEscape && read_escape(screen, window, c)) continue;
     if (c == kEscapeByte) {
       window.escape_state = kAfterEscape;
       continue;

@@ -36,6 +36,9 @@ struct RipTextWindow {
   std::array<int, kRipAnsiMaxArguments> arguments{};
   int argument_count = 0;
   bool private_sequence = false;
+  // Whether RIP command lines are read at all: the protocol's ESC[1! turns them off (they then
+  // show as text) and ESC[2! on again.
+  bool rip_commands = true;
 };
 
 // Pixel size of one text cell for a window size code (0 to 4; any other gives 8x8).
@@ -53,8 +56,9 @@ void reset_text_window(RipTextWindow& window);
 
 // Shows received text: printable bytes (and the control bytes that have no meaning here) as
 // glyphs of the 8x8 font, CR, LF, BS, TAB, FF and BEL as a terminal treats them, and ANSI
-// sequences (colors, cursor moves, erasing); an unknown sequence is read and dropped. Works on
-// any bytes, a sequence may be split between calls.
+// sequences (colors, cursor moves, erasing, RIP commands off and on); an unknown sequence is
+// read and dropped, a control byte inside one ends it and counts as text. Works on any bytes,
+// and a sequence may be split between calls.
 void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text);
 
 // Clears the window to palette entry 0 and puts the cursor top-left; nothing when hidden.
