@@ -212,13 +212,15 @@ bool parse_button(std::string_view parameters, RipButton& button) {
 RipButtonResult draw_button(RipCanvas canvas, RipPoint origin, RipButtonStyle& style,
                             const RipButton& button, int font_size, RipImage& clipboard) {
   RipButtonResult result;
-  RipRect box = {origin.x + std::min(button.box.left, button.box.right),
-                 origin.y + std::min(button.box.top, button.box.bottom),
-                 origin.x + std::max(button.box.left, button.box.right),
-                 origin.y + std::max(button.box.top, button.box.bottom)};
+  // The first corner is the button's; the second counts only for a button sized by it.
+  RipRect box = {origin.x + button.box.left, origin.y + button.box.top, origin.x + button.box.right,
+                 origin.y + button.box.bottom};
   if (style.width > 0 && style.height > 0) {
     box.right = box.left + style.width - 1;
     box.bottom = box.top + style.height - 1;
+  } else if ((style.flags & kButtonClipboard) == 0) {
+    box = {std::min(box.left, box.right), std::min(box.top, box.bottom),
+           std::max(box.left, box.right), std::max(box.top, box.bottom)};
   }
   if ((style.flags & kButtonClipboard) != 0) {
     if (clipboard.width == 0) return result;
