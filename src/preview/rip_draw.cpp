@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 #include "preview/rip_font_8x8.h"
@@ -55,10 +56,23 @@ std::uint8_t fill_color_at(const RipFill& fill, int x, int y) {
   return ((row >> (7 - (x & 7))) & 1U) != 0 ? fill.color : std::uint8_t{0};
 }
 
+// One color over a run of a row known to lie inside the screen.
+void fill_run(RipScreen& screen, int y, int x0, int x1, std::uint8_t color) {
+  if (x0 > x1) return;
+  const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(0, y));
+  std::fill(row + x0, row + x1 + 1, static_cast<std::uint8_t>(color & kColorMask));
+}
+
 void fill_span(RipScreen& screen, const RipRect& clip, int y, int x0, int x1, const RipFill& fill) {
   if (y < clip.top || y > clip.bottom) return;
   x0 = std::max(x0, clip.left);
   x1 = std::min(x1, clip.right);
+  const std::uint8_t bits = fill.pattern[static_cast<std::size_t>(y & 7)];
+  // Most fills are solid or empty rows: one run.
+  if (bits == 0x00 || bits == 0xFF) {
+    fill_run(screen, y, x0, x1, bits == 0 ? std::uint8_t{0} : fill.color);
+    return;
+  }
   for (int x = x0; x <= x1; ++x) put(screen, x, y, fill_color_at(fill, x, y), RipWriteMode::copy);
 }
 
@@ -174,6 +188,33 @@ bool angle_in(double angle, int from, int to) {
 
 int cut_radius(int r) { return std::clamp(r, 0, kRipMaxRadius); }
 
+// Where the run of bytes equal to `value` that starts at `from` ends (the first other byte,
+// or `limit`), eight bytes a step where it can.
+int run_end(const std::uint8_t* row, int from, int limit, std::uint8_t value) {
+  const std::uint64_t all = 0x0101010101010101ULL * value;
+  while (from + 8 <= limit) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + from, sizeof(word));
+    if (word != all) break;
+    from += 8;
+  }
+  while (from < limit && row[from] == value) ++from;
+  return from;
+}
+
+// Where the run of open (1) bytes that ends at `from` starts, going left to the row's start.
+int run_start(const std::uint8_t* row, int from) {
+  constexpr std::uint64_t kAllOpen = 0x0101010101010101ULL;
+  while (from >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + from - 8, sizeof(word));
+    if (word != kAllOpen) break;
+    from -= 8;
+  }
+  while (from > 0 && row[from - 1] == 1) --from;
+  return from;
+}
+
 }  // namespace
 
 void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode) {
@@ -232,6 +273,11 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
   const int brush = pen.thickness == kThickPen ? 1 : 0;
   RipScreen& screen = *canvas.screen;
   auto dot = [&](int dx, int dy) {
+    const int x = center.x + dx, y = center.y + dy;
+    if (x + brush < clip.left || x - brush > clip.right || y + brush < clip.top ||
+        y - brush > clip.bottom) {
+      return;
+    }
     if (!whole) {
       double angle = std::atan2(static_cast<double>(-dy) * (rx == 0 ? 1 : rx),
                                 static_cast<double>(dx) * (ry == 0 ? 1 : ry)) *
@@ -241,8 +287,7 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
     }
     for (int oy = -brush; oy <= brush; ++oy) {
       for (int ox = -brush; ox <= brush; ++ox) {
-        put_clipped(screen, clip, center.x + dx + ox, center.y + dy + oy, pen.color,
-                    RipWriteMode::copy);
+        put_clipped(screen, clip, x + ox, y + oy, pen.color, RipWriteMode::copy);
       }
     }
   };
@@ -293,18 +338,26 @@ void fill_polygon(RipCanvas canvas, std::span<const RipPoint> points, const RipF
   }
   low = std::max(low, clip.top);
   high = std::min(high, clip.bottom);
+  // Only the edges that cross the rows in view matter; none that lies flat.
+  struct Edge {
+    RipPoint a, b;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const RipPoint a = points[i];
+    const RipPoint b = points[(i + 1) % points.size()];
+    if (a.y == b.y || std::max(a.y, b.y) < low || std::min(a.y, b.y) > high) continue;
+    edges.push_back({a, b});
+  }
   std::vector<double> crossings;
-  crossings.reserve(points.size());
+  crossings.reserve(edges.size());
   for (int y = low; y <= high; ++y) {
     crossings.clear();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const RipPoint a = points[i];
-      const RipPoint b = points[(i + 1) % points.size()];
-      if (a.y == b.y) continue;
-      const int lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+    for (const Edge& e : edges) {
       // Half-open in y, so a vertex shared by two edges counts once.
-      if (y < lo || y >= hi) continue;
-      crossings.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y));
+      if (y < std::min(e.a.y, e.b.y) || y >= std::max(e.a.y, e.b.y)) continue;
+      crossings.push_back(e.a.x +
+                          static_cast<double>(y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y));
     }
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
@@ -322,31 +375,36 @@ void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFi
   if (screen.at(seed.x, seed.y) == border) return;
   const int width = clip.right - clip.left + 1;
   const int height = clip.bottom - clip.top + 1;
-  std::vector<bool> done(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  auto seen = [&](int x, int y) {
-    return done[static_cast<std::size_t>(y - clip.top) * static_cast<std::size_t>(width) +
-                static_cast<std::size_t>(x - clip.left)];
+  // One byte a pixel, 1 while the fill may still take it: a border pixel never, a filled one no
+  // more (so a fill color equal to what is there cannot lead the fill back over itself).
+  std::vector<std::uint8_t> open(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* source = screen.pixels.data() + index_of(clip.left, clip.top + y);
+    std::uint8_t* row = open.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) row[x] = source[x] != border ? 1 : 0;
+  }
+  auto row_of = [&](int y) {
+    return open.data() + static_cast<std::size_t>(y - clip.top) * static_cast<std::size_t>(width);
   };
-  auto open = [&](int x, int y) { return !seen(x, y) && screen.at(x, y) != border; };
-  std::vector<RipPoint> pending{seed};
+  std::vector<RipPoint> pending{{seed.x - clip.left, seed.y}};
   while (!pending.empty()) {
     const RipPoint p = pending.back();
     pending.pop_back();
-    if (!open(p.x, p.y)) continue;
-    int left = p.x, right = p.x;
-    while (left > clip.left && open(left - 1, p.y)) --left;
-    while (right < clip.right && open(right + 1, p.y)) ++right;
-    for (int x = left; x <= right; ++x) {
-      done[static_cast<std::size_t>(p.y - clip.top) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x - clip.left)] = true;
-      put(screen, x, p.y, fill_color_at(fill, x, p.y), RipWriteMode::copy);
-    }
+    std::uint8_t* row = row_of(p.y);
+    if (row[p.x] == 0) continue;
+    const int left = run_start(row, p.x);
+    const int right = run_end(row, p.x, width, 1) - 1;
+    std::fill(row + left, row + right + 1, std::uint8_t{0});
+    fill_span(screen, clip, p.y, clip.left + left, clip.left + right, fill);
     for (const int y : {p.y - 1, p.y + 1}) {
       if (y < clip.top || y > clip.bottom) continue;
-      for (int x = left; x <= right; ++x) {
-        if (!open(x, y)) continue;
+      const std::uint8_t* next = row_of(y);
+      // Each open run of the next row beside this span is one new seed.
+      for (int x = run_end(next, left, right + 1, 0); x <= right;
+           x = run_end(next, x, right + 1, 0)) {
         pending.push_back({x, y});
-        while (x < right && open(x + 1, y)) ++x;
+        x = run_end(next, x, right + 1, 1);
       }
     }
   }
@@ -424,7 +482,8 @@ RipImage get_image(const RipScreen& screen, RipRect corners) {
   image.pixels.reserve(static_cast<std::size_t>(image.width) *
                        static_cast<std::size_t>(image.height));
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) image.pixels.push_back(screen.at(x, y));
+    const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y));
+    image.pixels.insert(image.pixels.end(), row, row + image.width);
   }
   return image;
 }
@@ -432,14 +491,20 @@ RipImage get_image(const RipScreen& screen, RipRect corners) {
 void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMode mode) {
   const RipRect clip = visible(canvas);
   RipScreen& screen = *canvas.screen;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const int sx = at.x + x, sy = at.y + y;
-      if (!inside(clip, sx, sy)) continue;
-      const std::uint8_t source =
-          image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                       static_cast<std::size_t>(x)];
-      std::uint8_t& pixel = screen.pixels[index_of(sx, sy)];
+  // The part of the image inside the clip, in the image's own coordinates.
+  const int x0 = std::max(0, clip.left - at.x), x1 = std::min(image.width - 1, clip.right - at.x);
+  const int y0 = std::max(0, clip.top - at.y), y1 = std::min(image.height - 1, clip.bottom - at.y);
+  for (int y = y0; y <= y1; ++y) {
+    const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+    if (mode == RipImageMode::copy && x0 <= x1) {
+      const auto from = image.pixels.begin() + static_cast<std::ptrdiff_t>(line) + x0;
+      std::copy(from, from + (x1 - x0 + 1),
+                screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(at.x + x0, at.y + y)));
+      continue;
+    }
+    for (int x = x0; x <= x1; ++x) {
+      const std::uint8_t source = image.pixels[line + static_cast<std::size_t>(x)];
+      std::uint8_t& pixel = screen.pixels[index_of(at.x + x, at.y + y)];
       switch (mode) {
         case RipImageMode::copy:
           pixel = source;
@@ -465,9 +530,7 @@ void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color) {
   const RipRect clip = visible(canvas);
   const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
   const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) put(*canvas.screen, x, y, color, RipWriteMode::copy);
-  }
+  for (int y = top; y <= bottom; ++y) fill_run(*canvas.screen, y, left, right, color);
 }
 
 void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
@@ -477,10 +540,14 @@ void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
   if (left > right || rows <= 0) return;
   RipScreen& screen = *canvas.screen;
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const int from = y + rows;
-      screen.pixels[index_of(x, y)] = from <= bottom ? screen.at(x, from) : color;
+    const int from = y + rows;
+    if (from > bottom) {
+      fill_run(screen, y, left, right, color);
+      continue;
     }
+    const auto source = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, from));
+    std::copy(source, source + (right - left + 1),
+              screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y)));
   }
 }
 

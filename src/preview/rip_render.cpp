@@ -56,8 +56,6 @@ constexpr int kAspectDenominator = 10000;
 constexpr int kMaxPolygonPoints = 512;
 constexpr int kMinPolygonPoints = 2;
 constexpr int kMaxFontSize = 10;
-// Distinct skipped commands listed in the report; later ones are not listed.
-constexpr std::size_t kMaxSkippedListed = 64;
 constexpr int kFullCircle = 360;
 
 Rgb master_color(int value) {
@@ -123,7 +121,7 @@ struct Terminal {
 void skip(Terminal& t, const std::string& shown) {
   if (t.report == nullptr) return;
   std::vector<std::string>& listed = t.report->skipped_commands;
-  if (listed.size() >= kMaxSkippedListed) return;
+  if (listed.size() >= kRipMaxSkippedListed) return;
   if (std::find(listed.begin(), listed.end(), shown) == listed.end()) listed.push_back(shown);
 }
 

@@ -85,6 +85,12 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"viewport clips", NO_TEXT "!|v0A0A1E1E|B0000ZZZZ", 10, 10, 50, 50, 41 * 41},
       {"viewport off draws nothing", NO_TEXT "!|v00000000|B0000ZZZZ", 640, 350, -1, -1, 0},
       {"erase view", NO_TEXT "!|B0000ZZZZ|v0A0A1E1E|E", 0, 0, 639, 349, 640 * 350 - 41 * 41},
+      {"clipboard copy and paste", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P1E1E000", 10, 10, 59, 59,
+       200},
+      {"paste off the screen's edge is not made", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1PHZ00000", 10,
+       10, 19, 19, 100},
+      {"region copy, whole bytes across", NO_TEXT "!|B0A0A0J0J|1G000A0J0J001E", 10, 10, 19, 59,
+       200},
       {"everything outside the screen is cut",
        NO_TEXT "!|=00000003|LZZZZ0000|CZZZZZZ|oZZ00ZZZZ|B00ZZZZ00", 0, 0, 639, 349, -1},
   };
