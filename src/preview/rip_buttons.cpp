@@ -104,7 +104,7 @@ void draw_label(RipCanvas canvas, RipRect box, RipRect outer, const RipButtonSty
                 const RipButton& button, int font_size) {
   const std::string_view label = button.label;
   if (label.empty()) return;
-  const int scale = std::clamp(font_size, 1, 10);
+  const int scale = std::clamp(font_size, 1, kRipMaxFontSize);
   const int cell = kRipGlyphSize * scale;
   const int text_width = cell * static_cast<int>(label.size());
   const int text_height = cell;

@@ -20,8 +20,6 @@ constexpr std::uint8_t kColorMask = 0x0F;
 constexpr int kMaxSteppedCoordinate = 4096;
 // A thick pen is three pixels across.
 constexpr int kThickPen = 3;
-constexpr int kFullCircle = 360;
-constexpr int kMaxFontScale = 10;
 
 RipRect visible(const RipCanvas& canvas) {
   return {std::max(canvas.clip.left, 0), std::max(canvas.clip.top, 0),
@@ -170,20 +168,20 @@ void ellipse_quadrant(int rx, int ry, Emit emit) {
 // full turn comes back as 0..360.
 bool arc_range(int start, int end, int& from, int& to) {
   if (start == end) return false;
-  if (end - start >= kFullCircle || start - end >= kFullCircle) {
+  if (end - start >= kRipFullCircle || start - end >= kRipFullCircle) {
     from = 0;
-    to = kFullCircle;
+    to = kRipFullCircle;
     return true;
   }
-  from = ((start % kFullCircle) + kFullCircle) % kFullCircle;
-  to = ((end % kFullCircle) + kFullCircle) % kFullCircle;
-  if (to <= from) to += kFullCircle;
+  from = ((start % kRipFullCircle) + kRipFullCircle) % kRipFullCircle;
+  to = ((end % kRipFullCircle) + kRipFullCircle) % kRipFullCircle;
+  if (to <= from) to += kRipFullCircle;
   return true;
 }
 
 bool angle_in(double angle, int from, int to) {
   return (angle >= from && angle <= to) ||
-         (angle + kFullCircle >= from && angle + kFullCircle <= to);
+         (angle + kRipFullCircle >= from && angle + kRipFullCircle <= to);
 }
 
 int cut_radius(int r) { return std::clamp(r, 0, kRipMaxRadius); }
@@ -269,7 +267,7 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
   const RipRect clip = visible(canvas);
   if (is_empty(clip) || !arc_range(start, end, from, to)) return;
   const int rx = cut_radius(x_radius), ry = cut_radius(y_radius);
-  const bool whole = from == 0 && to == kFullCircle;
+  const bool whole = from == 0 && to == kRipFullCircle;
   const int brush = pen.thickness == kThickPen ? 1 : 0;
   RipScreen& screen = *canvas.screen;
   auto dot = [&](int dx, int dy) {
@@ -282,7 +280,7 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
       double angle = std::atan2(static_cast<double>(-dy) * (rx == 0 ? 1 : rx),
                                 static_cast<double>(dx) * (ry == 0 ? 1 : ry)) *
                      180.0 / std::numbers::pi;
-      if (angle < 0) angle += kFullCircle;
+      if (angle < 0) angle += kRipFullCircle;
       if (!angle_in(angle, from, to)) return;
     }
     for (int oy = -brush; oy <= brush; ++oy) {
@@ -413,7 +411,7 @@ void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFi
 int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t color,
               RipWriteMode mode, int size, bool vertical) {
   const RipRect clip = visible(canvas);
-  const int scale = std::clamp(size, 1, kMaxFontScale);
+  const int scale = std::clamp(size, 1, kRipMaxFontSize);
   const int cell = kRipGlyphSize * scale;
   RipScreen& screen = *canvas.screen;
   int advance = 0;

@@ -62,6 +62,10 @@ enum class RipImageMode { copy, exclusive_or, logical_or, logical_and, inverse }
 
 // The largest ellipse radius drawn; the protocol's two-digit numbers end at 1295.
 inline constexpr int kRipMaxRadius = 1295;
+// Text sizes: each font pixel 1 to 10 screen pixels square.
+inline constexpr int kRipMaxFontSize = 10;
+// An arc's angles run counterclockwise over this many degrees.
+inline constexpr int kRipFullCircle = 360;
 
 // One pixel in the pen's color and mode (pattern and thickness unused).
 void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode);
@@ -101,8 +105,8 @@ void fill_polygon(RipCanvas canvas, std::span<const RipPoint> points, const RipF
 void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFill& fill);
 
 // The 8x8 glyphs of `text` with their top-left corner at `at`, set pixels only, each font pixel
-// `size` screen pixels square (1 to 10); vertical text is turned a quarter counterclockwise and
-// runs upwards. Returns how far the text advances along its direction.
+// `size` screen pixels square (kept to 1 to kRipMaxFontSize); vertical text is turned a quarter
+// counterclockwise and runs upwards. Returns how far the text advances along its direction.
 int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t color,
               RipWriteMode mode, int size, bool vertical);
 

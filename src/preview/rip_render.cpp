@@ -55,8 +55,6 @@ constexpr int kAspectDenominator = 10000;
 // Polygons take at most this many points; the rest of a longer list is not read.
 constexpr int kMaxPolygonPoints = 512;
 constexpr int kMinPolygonPoints = 2;
-constexpr int kMaxFontSize = 10;
-constexpr int kFullCircle = 360;
 
 Rgb master_color(int value) {
   auto channel = [value](int high_bit, int low_bit) {
@@ -341,7 +339,7 @@ void level_zero(Terminal& t, char command, RipParameters& p, std::string_view na
       // Only the bit-mapped font is at hand: the stroked fonts are shown in it, at their size.
       if (font != 0) skip(t, "Y (stroked font)");
       t.vertical_text = direction == 1;
-      t.font_size = std::clamp(size, 1, kMaxFontSize);
+      t.font_size = std::clamp(size, 1, kRipMaxFontSize);
       break;
     }
     case 'X': {
@@ -367,7 +365,7 @@ void level_zero(Terminal& t, char command, RipParameters& p, std::string_view na
     case 'C': {
       const int x = p.number(2), y = p.number(2), r = p.number(2);
       if (p.complete) {
-        draw_arc(t.canvas(), t.at(x, y), 0, kFullCircle, r, circle_y_radius(r), curve_pen(t));
+        draw_arc(t.canvas(), t.at(x, y), 0, kRipFullCircle, r, circle_y_radius(r), curve_pen(t));
       }
       break;
     }
@@ -402,7 +400,7 @@ void level_zero(Terminal& t, char command, RipParameters& p, std::string_view na
       const int x = p.number(2), y = p.number(2), rx = p.number(2), ry = p.number(2);
       if (!p.complete) break;
       fill_ellipse(t.canvas(), t.at(x, y), rx, ry, t.fill);
-      draw_arc(t.canvas(), t.at(x, y), 0, kFullCircle, rx, ry, curve_pen(t));
+      draw_arc(t.canvas(), t.at(x, y), 0, kRipFullCircle, rx, ry, curve_pen(t));
       break;
     }
     case 'Z':
