@@ -23,7 +23,7 @@ struct RipItem {
   // with the escapes \\ \| \! resolved and continued lines joined.
   std::string name;
   std::string parameters;
-  // Text: bytes that are not part of a command line, as they arrived (a run ends after a line end
+  // Text: bytes outside command lines, as they arrived (a run ends after a line end
   // or before a RIP command that starts in mid-line, so a run never holds a command).
   std::string_view text;
 

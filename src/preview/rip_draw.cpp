@@ -489,7 +489,7 @@ RipImage get_image(const RipScreen& screen, RipRect corners) {
 void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMode mode) {
   const RipRect clip = visible(canvas);
   RipScreen& screen = *canvas.screen;
-  // The part of the image inside the clip, in the image's own coordinates.
+  // What of the image lies inside the clip, in the image's own coordinates.
   const int x0 = std::max(0, clip.left - at.x), x1 = std::min(image.width - 1, clip.right - at.x);
   const int y0 = std::max(0, clip.top - at.y), y1 = std::min(image.height - 1, clip.bottom - at.y);
   for (int y = y0; y <= y1; ++y) {

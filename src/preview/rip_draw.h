@@ -77,7 +77,7 @@ void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen);
 // Fills the rectangle between two opposite corners with the fill pattern (copy mode).
 void fill_bar(RipCanvas canvas, RipRect corners, const RipFill& fill);
 
-// The part of an ellipse around `center` from `start` to `end` degrees, counterclockwise from
+// The arc of an ellipse around `center` from `start` to `end` degrees, counterclockwise from
 // 3 o'clock; end - start of 360 or more is the whole ellipse, equal angles draw nothing. Radii
 // above kRipMaxRadius are cut to it; a zero radius gives a line. Drawn in copy mode, thick
 // when the pen's thickness is 3; the pattern is not used.

@@ -75,7 +75,7 @@ struct Comparison {
   }
 };
 
-// Compares the RIP screen part of two pictures; the difference picture shows pixels only the
+// Compares the RIP screen rows of two pictures; the difference picture shows pixels only the
 // render paints in green, only the screenshot paints in red, and other mismatches in yellow.
 Comparison compare(const RgbPicture& render, const RgbPicture& shot) {
   Comparison c;

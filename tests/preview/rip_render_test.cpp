@@ -177,7 +177,7 @@ TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
   EXPECT_EQ(p.bottom, 303);
   // With RIP switched off, a command line is text too.
   const auto off = render("\x1b[1!" CRLF "!|B0000ZZZZ" CRLF);
-  EXPECT_EQ(off->at(2, 9), 7);  // part of the '!' on the second row
+  EXPECT_EQ(off->at(2, 9), 7);  // a pixel of the '!' on the second row
   EXPECT_LT(painted(*off).count, 16 * 64);
   const auto on = render("\x1b[1!" CRLF "\x1b[2!" CRLF "!|B0000ZZZZ" CRLF);
   EXPECT_EQ(painted(*on).count, kRipWidth * kRipHeight - 64);  // all but the cursor's cell
