@@ -1,7 +1,6 @@
-// RIP buttons: the button style and button commands read into records, and a button drawn as
-// the terminal draws it (surface or clipboard image, bevel, chisel, sunken and recessed
-// effects, the label with its drop shadow and hot key). Mouse behaviour is not kept: a preview
-// is never clicked.
+// RIP buttons: the style and button commands read into records, and a button drawn as the
+// terminal draws it (image, bevel, chisel, sunken and recessed effects, label, shadow, hot key).
+// No mouse behaviour: a preview is never clicked.
 #pragma once
 
 #include <cstdint>

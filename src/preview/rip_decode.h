@@ -1,7 +1,6 @@
-// RIP command reader: splits received bytes into RIP commands (name and parameters, escapes
-// resolved, continued lines joined) and the text that goes to the text window, and reads the
-// base-36 numbers of a command's parameters. It never draws and never looks at what a command
-// means.
+// RIP command reader: splits received bytes into commands (escapes resolved, continued lines
+// joined) and text for the text window, and reads base-36 parameters. It never draws and never
+// looks at what a command means.
 #pragma once
 
 #include <cstddef>

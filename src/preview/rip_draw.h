@@ -1,7 +1,6 @@
-// EGA drawing for the RIP renderer: pixels in copy or XOR mode, patterned and thick lines,
-// ellipses and arcs, pattern fills of bars, ellipses, polygons and bounded areas, 8x8 text and
-// screen images. Every primitive is clipped to a rectangle inside the screen, so nothing is ever
-// written outside it; none knows what a RIP command is.
+// EGA drawing for the RIP renderer: copy and XOR pixels, patterned thick lines, arcs, pattern
+// fills, 8x8 text and screen images, each clipped to a rectangle inside the screen so nothing is
+// ever written outside it. Knows nothing of RIP commands.
 #pragma once
 
 #include <array>
