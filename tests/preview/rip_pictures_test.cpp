@@ -3,12 +3,16 @@
 // NUVIK_RIP_PICTURE_DIR to a folder to get each render and a difference picture written there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "preview/png_file.h"
 #include "preview/rip_render.h"
@@ -25,20 +29,30 @@ constexpr int kComparedRows = 336;
 constexpr double kRequiredShare = 0.97;
 
 struct ConformanceRun {
-  const char* name;
-  const char* rip_file;  // under expected/
+  std::string name;
+  std::filesystem::path rip_file, picture;
 };
 
-constexpr ConformanceRun kRuns[] = {
-    {"case0000", "bull/dow.rip"},      {"case0003", "bull/dow.rip"},
-    {"case0005", "DOW.RIP"},           {"case0018", "DOW.RIP"},
-    {"case0037", "bull/dow.rip"},      {"case0042", "bull/dow.rip"},
-    {"case0056", "bull/dow.rip"},      {"case0080", "DOWUSE.RIP"},
-    {"case0088", "bull/dow.rip"},      {"case0124", "bull/dow.rip"},
-    {"case0152", "DOWUSE.RIP"},        {"case0156", "DOWUSE.RIP"},
-    {"hand-distinct", "bull/dow.rip"}, {"hand-top57", "bull/dow.rip"},
-    {"hand-zero", "bull/dow.rip"},     {"y2k-week", "bull/dow.rip"},
-};
+// Every run that has the terminal's picture, with the RIP file its bulletin run wrote.
+std::vector<ConformanceRun> conformance_runs() {
+  std::vector<ConformanceRun> runs;
+  const std::filesystem::path root = std::filesystem::path(NUVIK_SOURCE_DIR) / "tests/conformance";
+  for (const auto& folder : std::filesystem::directory_iterator(root)) {
+    const std::filesystem::path picture = folder.path() / "pictures/rip-ripterm.png";
+    if (!std::filesystem::exists(picture)) continue;
+    ConformanceRun run{folder.path().filename().string(), {}, picture};
+    for (const auto& file :
+         std::filesystem::recursive_directory_iterator(folder.path() / "expected")) {
+      std::string extension = file.path().extension().string();
+      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (extension == ".rip") run.rip_file = file.path();
+    }
+    runs.push_back(run);
+  }
+  std::sort(runs.begin(), runs.end(),
+            [](const ConformanceRun& a, const ConformanceRun& b) { return a.name < b.name; });
+  return runs;
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -105,16 +119,18 @@ Comparison compare(const RgbPicture& render, const RgbPicture& shot) {
 
 TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
   const char* dump = std::getenv("NUVIK_RIP_PICTURE_DIR");
+  const std::vector<ConformanceRun> runs = conformance_runs();
+  ASSERT_GE(runs.size(), 16U);
   double worst = 1.0;
-  for (const ConformanceRun& run : kRuns) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const ConformanceRun& run = runs[i];
     SCOPED_TRACE(run.name);
-    const std::string folder = std::string(NUVIK_SOURCE_DIR) + "/tests/conformance/" + run.name;
-    const std::string rip = read_file(folder + "/expected/" + run.rip_file);
+    ASSERT_FALSE(run.rip_file.empty()) << "no RIP file under expected/";
+    const std::string rip = read_file(run.rip_file.string());
     ASSERT_FALSE(rip.empty());
     RgbPicture shot;
     std::string error;
-    ASSERT_TRUE(nuvik::preview::read_png(folder + "/pictures/rip-ripterm.png", shot, error))
-        << error;
+    ASSERT_TRUE(nuvik::preview::read_png(run.picture.string(), shot, error)) << error;
     ASSERT_EQ(shot.width, kRipWidth);
     ASSERT_EQ(shot.height, kRipHeight);
 
@@ -132,12 +148,9 @@ TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
     EXPECT_GE(c.share(), kRequiredShare);
     // The measure tells charts apart: the next run's screenshot (other dates, other bars) is
     // far from this render.
-    const ConformanceRun& next = kRuns[(&run - kRuns + 1) % std::size(kRuns)];
+    const ConformanceRun& next = runs[(i + 1) % runs.size()];
     RgbPicture other;
-    ASSERT_TRUE(nuvik::preview::read_png(std::string(NUVIK_SOURCE_DIR) + "/tests/conformance/" +
-                                             next.name + "/pictures/rip-ripterm.png",
-                                         other, error))
-        << error;
+    ASSERT_TRUE(nuvik::preview::read_png(next.picture.string(), other, error)) << error;
     EXPECT_LT(compare(render, other).share(), kRequiredShare) << "against " << next.name;
     if (dump != nullptr) {
       const std::string base = std::string(dump) + "/" + run.name;
