@@ -31,8 +31,12 @@ struct RipScreen {
   [[nodiscard]] Rgb color_at(int x, int y) const { return palette[at(x, y)]; }
 };
 
+// The report lists at most this many distinct skipped commands; later ones are not listed.
+inline constexpr std::size_t kRipMaxSkippedListed = 64;
+
 struct RipReport {
-  // Commands the renderer does not draw, in the order met ("1Z", "k"...), each once.
+  // Commands the renderer does not draw, in the order met ("1Z", "k"...), each once; bytes
+  // outside printable ASCII in a name are shown as \xNN.
   std::vector<std::string> skipped_commands;
 };
 

@@ -1,0 +1,154 @@
+#include "preview/rip_decode.h"
+
+namespace nuvik::preview {
+
+namespace {
+
+constexpr char kCommandBar = '|';
+constexpr char kCommandMark = '!';
+constexpr char kEscape = '\\';
+// Control-A and Control-B open a command line in mid-line: only a host sends them, a caller
+// typing into a message cannot.
+constexpr char kStartOfHeader = '\x01';
+constexpr char kStartOfText = '\x02';
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+bool opens_command_line(const RipReader& reader) {
+  const std::string_view in = reader.input;
+  const std::size_t at = reader.position;
+  if (!reader.commands_on) return false;
+  if (at + 1 >= in.size() || in[at + 1] != kCommandBar) return false;
+  const char c = in[at];
+  return (c == kCommandMark && reader.at_line_start) || c == kStartOfHeader || c == kStartOfText;
+}
+
+// Steps over one line end (CR, LF or CR LF) at `at`; returns where the next line starts.
+std::size_t skip_line_end(std::string_view in, std::size_t at) {
+  if (in[at] == '\r' && at + 1 < in.size() && in[at + 1] == '\n') return at + 2;
+  return at + 1;
+}
+
+// Steps over backslash-line-end pairs, which join the next line to the command line.
+std::size_t skip_continuations(std::string_view in, std::size_t at) {
+  while (at + 1 < in.size() && in[at] == kEscape && is_line_end(in[at + 1])) {
+    at = skip_line_end(in, at + 1);
+  }
+  return at;
+}
+
+void read_text_run(RipReader& reader, RipItem& item) {
+  const std::string_view in = reader.input;
+  const std::size_t start = reader.position;
+  std::size_t at = start;
+  while (at < in.size()) {
+    const char c = in[at];
+    if (at > start && reader.commands_on && (c == kStartOfHeader || c == kStartOfText) &&
+        at + 1 < in.size() && in[at + 1] == kCommandBar) {
+      break;
+    }
+    if (is_line_end(c)) {
+      at = skip_line_end(in, at);
+      break;
+    }
+    ++at;
+  }
+  item.kind = RipItem::Kind::text;
+  item.name.clear();
+  item.parameters.clear();
+  item.text = in.substr(start, at - start);
+  reader.position = at;
+  reader.at_line_start = is_line_end(in[at - 1]);
+}
+
+// Reads the command that starts after a '|' at `at`; false (with `at` moved on) when the bar is
+// followed by no command character.
+bool read_command(std::string_view in, std::size_t& at, RipItem& item) {
+  item.kind = RipItem::Kind::command;
+  item.name.clear();
+  item.parameters.clear();
+  item.text = {};
+  at = skip_continuations(in, at);
+  while (at < in.size() && item.name.size() < kRipMaxLevelDigits && in[at] >= '1' &&
+         in[at] <= '9') {
+    item.name.push_back(in[at]);
+    at = skip_continuations(in, at + 1);
+  }
+  if (at >= in.size() || is_line_end(in[at]) || in[at] == kCommandBar) return false;
+  item.name.push_back(in[at]);
+  ++at;
+  while (at < in.size()) {
+    char c = in[at];
+    if (is_line_end(c) || c == kCommandBar) break;
+    if (c == kEscape && at + 1 < in.size()) {
+      const char next = in[at + 1];
+      if (is_line_end(next)) {
+        at = skip_line_end(in, at + 1);
+        continue;
+      }
+      if (next == kEscape || next == kCommandBar || next == kCommandMark) {
+        c = next;
+        ++at;
+      }
+    }
+    if (item.parameters.size() < kRipMaxParameterBytes) item.parameters.push_back(c);
+    ++at;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_rip_item(RipReader& reader, RipItem& item) {
+  const std::string_view in = reader.input;
+  while (reader.position < in.size()) {
+    if (!reader.in_command_line) {
+      if (opens_command_line(reader)) {
+        reader.in_command_line = true;
+        ++reader.position;
+        continue;
+      }
+      read_text_run(reader, item);
+      return true;
+    }
+    std::size_t& at = reader.position;
+    if (is_line_end(in[at])) {
+      at = skip_line_end(in, at);
+      reader.in_command_line = false;
+      reader.at_line_start = true;
+      continue;
+    }
+    // Inside a command line every command starts at a bar; anything else before the first bar
+    // cannot happen (the line opened on "!|"), and after a command the reader stops at a bar or
+    // a line end.
+    ++at;
+    if (read_command(in, at, item)) return true;
+  }
+  return false;
+}
+
+int meganum_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return -1;
+}
+
+int RipParameters::number(int digits) {
+  if (position >= text.size()) {
+    complete = false;
+    return 0;
+  }
+  int value = 0;
+  for (int i = 0; i < digits && position < text.size(); ++i, ++position) {
+    const int digit = meganum_digit(text[position]);
+    value = value * 36 + (digit < 0 ? 0 : digit);
+  }
+  return value;
+}
+
+std::string_view RipParameters::rest() const {
+  return position >= text.size() ? std::string_view{} : text.substr(position);
+}
+
+}  // namespace nuvik::preview

@@ -1,0 +1,552 @@
+#include "preview/rip_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+#include "preview/rip_font_8x8.h"
+
+namespace nuvik::preview {
+
+namespace {
+
+constexpr std::uint8_t kColorMask = 0x0F;
+// Lines whose ends lie farther out than this are cut to the clip rectangle before they are
+// stepped, so their cost never depends on how far out they reach.
+constexpr int kMaxSteppedCoordinate = 4096;
+// A thick pen is three pixels across.
+constexpr int kThickPen = 3;
+
+RipRect visible(const RipCanvas& canvas) {
+  return {std::max(canvas.clip.left, 0), std::max(canvas.clip.top, 0),
+          std::min(canvas.clip.right, kRipWidth - 1), std::min(canvas.clip.bottom, kRipHeight - 1)};
+}
+
+bool is_empty(const RipRect& r) { return r.left > r.right || r.top > r.bottom; }
+
+bool inside(const RipRect& r, int x, int y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+std::size_t index_of(int x, int y) {
+  return static_cast<std::size_t>(y) * kRipWidth + static_cast<std::size_t>(x);
+}
+
+// A pixel known to lie inside the screen.
+void put(RipScreen& screen, int x, int y, std::uint8_t color, RipWriteMode mode) {
+  std::uint8_t& pixel = screen.pixels[index_of(x, y)];
+  pixel = mode == RipWriteMode::exclusive_or
+              ? static_cast<std::uint8_t>((pixel ^ color) & kColorMask)
+              : static_cast<std::uint8_t>(color & kColorMask);
+}
+
+void put_clipped(RipScreen& screen, const RipRect& clip, int x, int y, std::uint8_t color,
+                 RipWriteMode mode) {
+  if (inside(clip, x, y)) put(screen, x, y, color, mode);
+}
+
+std::uint8_t fill_color_at(const RipFill& fill, int x, int y) {
+  const unsigned row = fill.pattern[static_cast<std::size_t>(y & 7)];
+  return ((row >> (7 - (x & 7))) & 1U) != 0 ? fill.color : std::uint8_t{0};
+}
+
+// One color over a run of a row known to lie inside the screen.
+void fill_run(RipScreen& screen, int y, int x0, int x1, std::uint8_t color) {
+  if (x0 > x1) return;
+  const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(0, y));
+  std::fill(row + x0, row + x1 + 1, static_cast<std::uint8_t>(color & kColorMask));
+}
+
+void fill_span(RipScreen& screen, const RipRect& clip, int y, int x0, int x1, const RipFill& fill) {
+  if (y < clip.top || y > clip.bottom) return;
+  x0 = std::max(x0, clip.left);
+  x1 = std::min(x1, clip.right);
+  const std::uint8_t bits = fill.pattern[static_cast<std::size_t>(y & 7)];
+  // Most fills are solid or empty rows: one run.
+  if (bits == 0x00 || bits == 0xFF) {
+    fill_run(screen, y, x0, x1, bits == 0 ? std::uint8_t{0} : fill.color);
+    return;
+  }
+  for (int x = x0; x <= x1; ++x) put(screen, x, y, fill_color_at(fill, x, y), RipWriteMode::copy);
+}
+
+// Cuts the segment to `r` (Liang-Barsky); false when nothing of it is inside.
+bool cut_to(const RipRect& r, double& x0, double& y0, double& x1, double& y1) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0.0, t1 = 1.0;
+  const std::array<double, 4> p = {-dx, dx, -dy, dy};
+  const std::array<double, 4> q = {x0 - r.left, r.right - x0, y0 - r.top, r.bottom - y0};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const double sx = x0, sy = y0;
+  x0 = sx + t0 * dx;
+  y0 = sy + t0 * dy;
+  x1 = sx + t1 * dx;
+  y1 = sy + t1 * dy;
+  return true;
+}
+
+bool far_out(RipPoint p) {
+  return std::abs(p.x) > kMaxSteppedCoordinate || std::abs(p.y) > kMaxSteppedCoordinate;
+}
+
+void thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b, const RipPen& pen,
+               int pattern_phase) {
+  const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  int error = dx - dy;
+  int x = a.x, y = a.y;
+  for (int step = pattern_phase;; ++step) {
+    const unsigned bit = 15U - static_cast<unsigned>(step & 15);
+    if (((pen.pattern >> bit) & 1U) != 0) put_clipped(screen, clip, x, y, pen.color, pen.mode);
+    if (x == b.x && y == b.y) break;
+    const int twice = 2 * error;
+    if (twice > -dy) {
+      error -= dy;
+      x += sx;
+    }
+    if (twice < dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+// Calls `emit(dx, dy)` for the points of one quadrant of the ellipse (dx, dy >= 0), from the top
+// (0, ry) round to the side (rx, 0), by the midpoint rule in whole numbers.
+template <typename Emit>
+void ellipse_quadrant(int rx, int ry, Emit emit) {
+  if (rx == 0 || ry == 0) {
+    for (int x = 0; x <= rx; ++x) emit(x, 0);
+    for (int y = 1; y <= ry; ++y) emit(0, y);
+    return;
+  }
+  const std::int64_t a2 = static_cast<std::int64_t>(rx) * rx;
+  const std::int64_t b2 = static_cast<std::int64_t>(ry) * ry;
+  std::int64_t x = 0, y = ry;
+  // Decision values times 4, so the quarter terms stay whole.
+  std::int64_t d = 4 * b2 - 4 * a2 * ry + a2;
+  while (b2 * x < a2 * y) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    ++x;
+    if (d < 0) {
+      d += 4 * (2 * b2 * x + b2);
+    } else {
+      --y;
+      d += 4 * (2 * b2 * x - 2 * a2 * y + b2);
+    }
+  }
+  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  while (y >= 0) {
+    emit(static_cast<int>(x), static_cast<int>(y));
+    --y;
+    if (d > 0) {
+      d += 4 * (a2 - 2 * a2 * y);
+    } else {
+      ++x;
+      d += 4 * (2 * b2 * x - 2 * a2 * y + a2);
+    }
+  }
+}
+
+// The arc's angles as a range start <= end < start + 360, or false when it draws nothing; a
+// full turn comes back as 0..360.
+bool arc_range(int start, int end, int& from, int& to) {
+  if (start == end) return false;
+  if (end - start >= kRipFullCircle || start - end >= kRipFullCircle) {
+    from = 0;
+    to = kRipFullCircle;
+    return true;
+  }
+  from = ((start % kRipFullCircle) + kRipFullCircle) % kRipFullCircle;
+  to = ((end % kRipFullCircle) + kRipFullCircle) % kRipFullCircle;
+  if (to <= from) to += kRipFullCircle;
+  return true;
+}
+
+bool angle_in(double angle, int from, int to) {
+  return (angle >= from && angle <= to) ||
+         (angle + kRipFullCircle >= from && angle + kRipFullCircle <= to);
+}
+
+int cut_radius(int r) { return std::clamp(r, 0, kRipMaxRadius); }
+
+// Where the run of bytes equal to `value` that starts at `from` ends (the first other byte,
+// or `limit`), eight bytes a step where it can.
+int run_end(const std::uint8_t* row, int from, int limit, std::uint8_t value) {
+  const std::uint64_t all = 0x0101010101010101ULL * value;
+  while (from + 8 <= limit) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + from, sizeof(word));
+    if (word != all) break;
+    from += 8;
+  }
+  while (from < limit && row[from] == value) ++from;
+  return from;
+}
+
+// Where the run of open (1) bytes that ends at `from` starts, going left to the row's start.
+int run_start(const std::uint8_t* row, int from) {
+  constexpr std::uint64_t kAllOpen = 0x0101010101010101ULL;
+  while (from >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, row + from - 8, sizeof(word));
+    if (word != kAllOpen) break;
+    from -= 8;
+  }
+  while (from > 0 && row[from - 1] == 1) --from;
+  return from;
+}
+
+}  // namespace
+
+void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode) {
+  put_clipped(*canvas.screen, visible(canvas), x, y, color, mode);
+}
+
+void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen) {
+  const RipRect clip = visible(canvas);
+  if (is_empty(clip)) return;
+  int phase = 0;
+  if (far_out(from) || far_out(to)) {
+    const RipRect around = {clip.left - kThickPen, clip.top - kThickPen, clip.right + kThickPen,
+                            clip.bottom + kThickPen};
+    double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    if (!cut_to(around, x0, y0, x1, y1)) return;
+    const RipPoint cut_from = {static_cast<int>(std::lround(x0)),
+                               static_cast<int>(std::lround(y0))};
+    // Keep the pattern where the whole line would have it.
+    const double skipped = std::max(std::abs(x0 - from.x), std::abs(y0 - from.y));
+    phase = static_cast<int>(std::fmod(skipped, 16.0));
+    from = cut_from;
+    to = {static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};
+  }
+  thin_line(*canvas.screen, clip, from, to, pen, phase);
+  if (pen.thickness != kThickPen) return;
+  const bool mostly_across = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+  for (const int side : {-1, 1}) {
+    const RipPoint shift = mostly_across ? RipPoint{0, side} : RipPoint{side, 0};
+    thin_line(*canvas.screen, clip, {from.x + shift.x, from.y + shift.y},
+              {to.x + shift.x, to.y + shift.y}, pen, phase);
+  }
+}
+
+void fill_bar(RipCanvas canvas, RipRect corners, const RipFill& fill) {
+  const RipRect clip = visible(canvas);
+  const int top = std::max(std::min(corners.top, corners.bottom), clip.top);
+  const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
+  const int left = std::min(corners.left, corners.right);
+  const int right = std::max(corners.left, corners.right);
+  for (int y = top; y <= bottom; ++y) fill_span(*canvas.screen, clip, y, left, right, fill);
+}
+
+RipPoint arc_point(RipPoint center, int angle, int x_radius, int y_radius) {
+  const double t = static_cast<double>(angle) * std::numbers::pi / 180.0;
+  return {center.x + static_cast<int>(std::lround(std::cos(t) * cut_radius(x_radius))),
+          center.y - static_cast<int>(std::lround(std::sin(t) * cut_radius(y_radius)))};
+}
+
+void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radius, int y_radius,
+              const RipPen& pen) {
+  int from = 0, to = 0;
+  const RipRect clip = visible(canvas);
+  if (is_empty(clip) || !arc_range(start, end, from, to)) return;
+  const int rx = cut_radius(x_radius), ry = cut_radius(y_radius);
+  const bool whole = from == 0 && to == kRipFullCircle;
+  const int brush = pen.thickness == kThickPen ? 1 : 0;
+  RipScreen& screen = *canvas.screen;
+  auto dot = [&](int dx, int dy) {
+    const int x = center.x + dx, y = center.y + dy;
+    if (x + brush < clip.left || x - brush > clip.right || y + brush < clip.top ||
+        y - brush > clip.bottom) {
+      return;
+    }
+    if (!whole) {
+      double angle = std::atan2(static_cast<double>(-dy) * (rx == 0 ? 1 : rx),
+                                static_cast<double>(dx) * (ry == 0 ? 1 : ry)) *
+                     180.0 / std::numbers::pi;
+      if (angle < 0) angle += kRipFullCircle;
+      if (!angle_in(angle, from, to)) return;
+    }
+    for (int oy = -brush; oy <= brush; ++oy) {
+      for (int ox = -brush; ox <= brush; ++ox) {
+        put_clipped(screen, clip, x + ox, y + oy, pen.color, RipWriteMode::copy);
+      }
+    }
+  };
+  ellipse_quadrant(rx, ry, [&](int x, int y) {
+    dot(x, y);
+    if (x != 0) dot(-x, y);
+    if (y != 0) dot(x, -y);
+    if (x != 0 && y != 0) dot(-x, -y);
+  });
+}
+
+void fill_ellipse(RipCanvas canvas, RipPoint center, int x_radius, int y_radius,
+                  const RipFill& fill) {
+  const RipRect clip = visible(canvas);
+  if (is_empty(clip)) return;
+  const int rx = cut_radius(x_radius), ry = cut_radius(y_radius);
+  std::vector<int> half_width(static_cast<std::size_t>(ry) + 1, 0);
+  ellipse_quadrant(rx, ry, [&](int x, int y) {
+    int& w = half_width[static_cast<std::size_t>(y)];
+    w = std::max(w, x);
+  });
+  for (int dy = -ry; dy <= ry; ++dy) {
+    const int w = half_width[static_cast<std::size_t>(std::abs(dy))];
+    fill_span(*canvas.screen, clip, center.y + dy, center.x - w, center.x + w, fill);
+  }
+}
+
+void fill_pie(RipCanvas canvas, RipPoint center, int start, int end, int x_radius, int y_radius,
+              const RipFill& fill) {
+  int from = 0, to = 0;
+  if (!arc_range(start, end, from, to)) return;
+  std::vector<RipPoint> outline;
+  outline.reserve(static_cast<std::size_t>(to - from) + 2);
+  outline.push_back(center);
+  for (int angle = from; angle <= to; ++angle) {
+    outline.push_back(arc_point(center, angle, x_radius, y_radius));
+  }
+  fill_polygon(canvas, outline, fill);
+}
+
+void fill_polygon(RipCanvas canvas, std::span<const RipPoint> points, const RipFill& fill) {
+  const RipRect clip = visible(canvas);
+  if (is_empty(clip) || points.size() < 3) return;
+  int low = points[0].y, high = points[0].y;
+  for (const RipPoint& p : points) {
+    low = std::min(low, p.y);
+    high = std::max(high, p.y);
+  }
+  low = std::max(low, clip.top);
+  high = std::min(high, clip.bottom);
+  // Only the edges that cross the rows in view matter; none that lies flat.
+  struct Edge {
+    RipPoint a, b;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const RipPoint a = points[i];
+    const RipPoint b = points[(i + 1) % points.size()];
+    if (a.y == b.y || std::max(a.y, b.y) < low || std::min(a.y, b.y) > high) continue;
+    edges.push_back({a, b});
+  }
+  std::vector<double> crossings;
+  crossings.reserve(edges.size());
+  for (int y = low; y <= high; ++y) {
+    crossings.clear();
+    for (const Edge& e : edges) {
+      // Half-open in y, so a vertex shared by two edges counts once.
+      if (y < std::min(e.a.y, e.b.y) || y >= std::max(e.a.y, e.b.y)) continue;
+      crossings.push_back(e.a.x +
+                          static_cast<double>(y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+      const double x0 = std::max(std::ceil(crossings[i]), static_cast<double>(clip.left) - 1);
+      const double x1 = std::min(std::floor(crossings[i + 1]), static_cast<double>(clip.right) + 1);
+      fill_span(*canvas.screen, clip, y, static_cast<int>(x0), static_cast<int>(x1), fill);
+    }
+  }
+}
+
+void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFill& fill) {
+  const RipRect clip = visible(canvas);
+  if (!inside(clip, seed.x, seed.y)) return;
+  RipScreen& screen = *canvas.screen;
+  if (screen.at(seed.x, seed.y) == border) return;
+  const int width = clip.right - clip.left + 1;
+  const int height = clip.bottom - clip.top + 1;
+  // One byte a pixel, 1 while the fill may still take it: a border pixel never, a filled one no
+  // more (so a fill color equal to what is there cannot lead the fill back over itself).
+  std::vector<std::uint8_t> open(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* source = screen.pixels.data() + index_of(clip.left, clip.top + y);
+    std::uint8_t* row = open.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) row[x] = source[x] != border ? 1 : 0;
+  }
+  auto row_of = [&](int y) {
+    return open.data() + static_cast<std::size_t>(y - clip.top) * static_cast<std::size_t>(width);
+  };
+  std::vector<RipPoint> pending{{seed.x - clip.left, seed.y}};
+  while (!pending.empty()) {
+    const RipPoint p = pending.back();
+    pending.pop_back();
+    std::uint8_t* row = row_of(p.y);
+    if (row[p.x] == 0) continue;
+    const int left = run_start(row, p.x);
+    const int right = run_end(row, p.x, width, 1) - 1;
+    std::fill(row + left, row + right + 1, std::uint8_t{0});
+    fill_span(screen, clip, p.y, clip.left + left, clip.left + right, fill);
+    for (const int y : {p.y - 1, p.y + 1}) {
+      if (y < clip.top || y > clip.bottom) continue;
+      const std::uint8_t* next = row_of(y);
+      // Each open run of the next row beside this span is one new seed.
+      for (int x = run_end(next, left, right + 1, 0); x <= right;
+           x = run_end(next, x, right + 1, 0)) {
+        pending.push_back({x, y});
+        x = run_end(next, x, right + 1, 1);
+      }
+    }
+  }
+}
+
+int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t color,
+              RipWriteMode mode, int size, bool vertical) {
+  const RipRect clip = visible(canvas);
+  const int scale = std::clamp(size, 1, kRipMaxFontSize);
+  const int cell = kRipGlyphSize * scale;
+  RipScreen& screen = *canvas.screen;
+  int advance = 0;
+  for (const char c : text) {
+    const auto& glyph = kRipFont8x8[static_cast<unsigned char>(c)];
+    // Whole glyphs outside the clip cost nothing, however long the text.
+    const RipRect box =
+        vertical ? RipRect{at.x, at.y - advance - cell + 1, at.x + cell - 1, at.y - advance}
+                 : RipRect{at.x + advance, at.y, at.x + advance + cell - 1, at.y + cell - 1};
+    const bool off = box.left > clip.right || box.right < clip.left || box.top > clip.bottom ||
+                     box.bottom < clip.top;
+    if (!off) {
+      for (int row = 0; row < kRipGlyphSize; ++row) {
+        const unsigned bits = glyph[static_cast<std::size_t>(row)];
+        for (int column = 0; column < kRipGlyphSize; ++column) {
+          if (((bits >> (7 - column)) & 1U) == 0) continue;
+          for (int sy = 0; sy < scale; ++sy) {
+            for (int sx = 0; sx < scale; ++sx) {
+              if (vertical) {
+                put_clipped(screen, clip, at.x + row * scale + sy,
+                            at.y - advance - column * scale - sx, color, mode);
+              } else {
+                put_clipped(screen, clip, at.x + advance + column * scale + sx,
+                            at.y + row * scale + sy, color, mode);
+              }
+            }
+          }
+        }
+      }
+    }
+    advance += cell;
+  }
+  return advance;
+}
+
+void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_t code,
+               std::uint8_t foreground, std::uint8_t background) {
+  const RipRect clip = visible(canvas);
+  RipScreen& screen = *canvas.screen;
+  const auto& glyph = kRipFont8x8[code];
+  // A cell twice the glyph's width shows it doubled across; a taller one shows it in the middle.
+  const int x_scale = width >= 2 * kRipGlyphSize ? 2 : 1;
+  const int top = std::max(0, (height - kRipGlyphSize) / 2);
+  for (int y = 0; y < height; ++y) {
+    const int row = y - top;
+    const unsigned bits =
+        row >= 0 && row < kRipGlyphSize ? glyph[static_cast<std::size_t>(row)] : 0U;
+    for (int x = 0; x < width; ++x) {
+      const int column = x / x_scale;
+      const bool set = column < kRipGlyphSize && ((bits >> (7 - column)) & 1U) != 0;
+      put_clipped(screen, clip, at.x + x, at.y + y, set ? foreground : background,
+                  RipWriteMode::copy);
+    }
+  }
+}
+
+RipImage get_image(const RipScreen& screen, RipRect corners) {
+  RipImage image;
+  const int left = std::max(std::min(corners.left, corners.right), 0);
+  const int right = std::min(std::max(corners.left, corners.right), kRipWidth - 1);
+  const int top = std::max(std::min(corners.top, corners.bottom), 0);
+  const int bottom = std::min(std::max(corners.top, corners.bottom), kRipHeight - 1);
+  if (left > right || top > bottom) return image;
+  image.width = right - left + 1;
+  image.height = bottom - top + 1;
+  image.pixels.reserve(static_cast<std::size_t>(image.width) *
+                       static_cast<std::size_t>(image.height));
+  for (int y = top; y <= bottom; ++y) {
+    const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y));
+    image.pixels.insert(image.pixels.end(), row, row + image.width);
+  }
+  return image;
+}
+
+void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMode mode) {
+  const RipRect clip = visible(canvas);
+  RipScreen& screen = *canvas.screen;
+  // What of the image lies inside the clip, in the image's own coordinates.
+  const int x0 = std::max(0, clip.left - at.x), x1 = std::min(image.width - 1, clip.right - at.x);
+  const int y0 = std::max(0, clip.top - at.y), y1 = std::min(image.height - 1, clip.bottom - at.y);
+  for (int y = y0; y <= y1; ++y) {
+    const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+    if (mode == RipImageMode::copy && x0 <= x1) {
+      const auto from = image.pixels.begin() + static_cast<std::ptrdiff_t>(line) + x0;
+      std::copy(from, from + (x1 - x0 + 1),
+                screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(at.x + x0, at.y + y)));
+      continue;
+    }
+    for (int x = x0; x <= x1; ++x) {
+      const std::uint8_t source = image.pixels[line + static_cast<std::size_t>(x)];
+      std::uint8_t& pixel = screen.pixels[index_of(at.x + x, at.y + y)];
+      switch (mode) {
+        case RipImageMode::copy:
+          pixel = source;
+          break;
+        case RipImageMode::exclusive_or:
+          pixel = static_cast<std::uint8_t>((pixel ^ source) & kColorMask);
+          break;
+        case RipImageMode::logical_or:
+          pixel = static_cast<std::uint8_t>((pixel | source) & kColorMask);
+          break;
+        case RipImageMode::logical_and:
+          pixel = static_cast<std::uint8_t>(pixel & source & kColorMask);
+          break;
+        case RipImageMode::inverse:
+          pixel = static_cast<std::uint8_t>(~source & kColorMask);
+          break;
+      }
+    }
+  }
+}
+
+void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color) {
+  const RipRect clip = visible(canvas);
+  const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
+  const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
+  for (int y = top; y <= bottom; ++y) fill_run(*canvas.screen, y, left, right, color);
+}
+
+void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
+  const RipRect clip = visible(canvas);
+  const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
+  const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
+  if (left > right || rows <= 0) return;
+  RipScreen& screen = *canvas.screen;
+  for (int y = top; y <= bottom; ++y) {
+    const int from = y + rows;
+    if (from > bottom) {
+      fill_run(screen, y, left, right, color);
+      continue;
+    }
+    const auto source = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, from));
+    std::copy(source, source + (right - left + 1),
+              screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y)));
+  }
+}
+
+}  // namespace nuvik::preview

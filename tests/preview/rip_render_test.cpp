@@ -1,0 +1,196 @@
+// The interpreter: small RIP files and the pixels they must give.
+#include "preview/rip_render.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preview/rip_font_8x8.h"
+
+namespace {
+
+using nuvik::preview::kRipHeight;
+using nuvik::preview::kRipWidth;
+using nuvik::preview::Rgb;
+using nuvik::preview::RipReport;
+using nuvik::preview::RipScreen;
+
+#define CRLF "\r\n"
+// Hides the text window, so that no cursor is drawn and only the commands paint.
+#define NO_TEXT "!|w0000000000" CRLF
+
+std::unique_ptr<RipScreen> render(std::string_view rip, RipReport* report = nullptr) {
+  auto screen = std::make_unique<RipScreen>();
+  nuvik::preview::render_rip(rip, *screen, report);
+  return screen;
+}
+
+int count_color(const RipScreen& s, std::uint8_t color) {
+  int n = 0;
+  for (const auto pixel : s.pixels) n += pixel == color ? 1 : 0;
+  return n;
+}
+
+struct Painted {
+  int left = kRipWidth, top = kRipHeight, right = -1, bottom = -1, count = 0;
+};
+
+Painted painted(const RipScreen& s) {
+  Painted p;
+  for (int y = 0; y < kRipHeight; ++y) {
+    for (int x = 0; x < kRipWidth; ++x) {
+      if (s.at(x, y) == 0) continue;
+      ++p.count;
+      p.left = std::min(p.left, x);
+      p.top = std::min(p.top, y);
+      p.right = std::max(p.right, x);
+      p.bottom = std::max(p.bottom, y);
+    }
+  }
+  return p;
+}
+
+struct ShapeRow {
+  const char* what;
+  std::string rip;
+  int left, top, right, bottom, count;
+};
+
+// Where each primitive paints: its bounding box and how many pixels.
+TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
+  const ShapeRow rows[] = {
+      {"pixel", NO_TEXT "!|X0A0B", 10, 11, 10, 11, 1},
+      {"line, both ends", NO_TEXT "!|L0A0B0J0B", 10, 11, 19, 11, 10},
+      {"thick line is three across", NO_TEXT "!|=00000003|L0A0B0J0B", 10, 10, 19, 12, 30},
+      {"dotted line", NO_TEXT "!|=01000001|L00007000", 2, 0, 251, 0, 126},
+      {"custom line pattern", NO_TEXT "!|=041BLC01|L00007000", 0, 0, 251, 0, 128},
+      {"rectangle", NO_TEXT "!|R0A0A0J0J", 10, 10, 19, 19, 36},
+      {"bar, corners inclusive", NO_TEXT "!|B0J0J0A0A", 10, 10, 19, 19, 100},
+      {"bar in pattern 0 paints nothing", NO_TEXT "!|S000F|B0A0A0J0J", 640, 350, -1, -1, 0},
+      {"circle, flattened for the screen", NO_TEXT "!|C2S2S0A", 90, 92, 110, 108, -1},
+      {"oval", NO_TEXT "!|O2S2S00A00K05", 80, 95, 120, 105, -1},
+      {"arc, upper half", NO_TEXT "!|A2S2S00500A", 90, 92, 110, 100, -1},
+      {"equal angles draw nothing", NO_TEXT "!|A2S2S10100A", 640, 350, -1, -1, 0},
+      {"filled oval", NO_TEXT "!|o2S2S0A05", 90, 95, 110, 105, -1},
+      {"polygon", NO_TEXT "!|P030A0A0J0A0A0J", 10, 10, 19, 19, -1},
+      {"polyline stays open", NO_TEXT "!|l030A0A0J0A0J0J", 10, 10, 19, 19, 19},
+      {"text", NO_TEXT "!|@0A0B\xdb\xdb", 10, 11, 25, 18, 128},
+      {"text at size 2", NO_TEXT "!|Y00000200|@0A0B\xdb", 10, 11, 25, 26, 256},
+      {"text after text", NO_TEXT "!|@0A0B\xdb|T\xdb", 10, 11, 25, 18, 128},
+      {"move then text", NO_TEXT "!|m0A0B|T\xdb", 10, 11, 17, 18, 64},
+      {"viewport: coordinates from its corner", NO_TEXT "!|v0A0A1E1E|X0000", 10, 10, 10, 10, 1},
+      {"viewport clips", NO_TEXT "!|v0A0A1E1E|B0000ZZZZ", 10, 10, 50, 50, 41 * 41},
+      {"viewport off draws nothing", NO_TEXT "!|v00000000|B0000ZZZZ", 640, 350, -1, -1, 0},
+      {"erase view", NO_TEXT "!|B0000ZZZZ|v0A0A1E1E|E", 0, 0, 639, 349, 640 * 350 - 41 * 41},
+      {"clipboard copy and paste", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P1E1E000", 10, 10, 59, 59,
+       200},
+      {"paste off the screen's edge is not made", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1PHZ00000", 10,
+       10, 19, 19, 100},
+      {"region copy, whole bytes across", NO_TEXT "!|B0A0A0J0J|1G000A0J0J001E", 10, 10, 19, 59,
+       200},
+      {"everything outside the screen is cut",
+       NO_TEXT "!|=00000003|LZZZZ0000|CZZZZZZ|oZZ00ZZZZ|B00ZZZZ00", 0, 0, 639, 349, -1},
+  };
+  for (const ShapeRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto screen = render(row.rip);
+    const Painted p = painted(*screen);
+    EXPECT_EQ(p.left, row.left);
+    EXPECT_EQ(p.top, row.top);
+    EXPECT_EQ(p.right, row.right);
+    EXPECT_EQ(p.bottom, row.bottom);
+    if (row.count >= 0) {
+      EXPECT_EQ(p.count, row.count);
+    }
+  }
+}
+
+TEST(RipRender, FillsWithPatternsAndFloods) {
+  // Light hatch (pattern 7) in red over a bar: the first row solid, then one pixel in four.
+  auto screen = render(NO_TEXT "!|S070C|B00000707");
+  EXPECT_EQ(screen->at(3, 0), 12);
+  EXPECT_EQ(screen->at(0, 1), 12);
+  EXPECT_EQ(screen->at(1, 1), 0);
+  EXPECT_EQ(count_color(*screen, 12), 2 * 8 + 6 * 2);
+  // A flood fill stops at its border color and leaves the border as it is.
+  screen = render(NO_TEXT "!|c0F|R0A0A0J0J|S010E|F0F0F0F");
+  EXPECT_EQ(count_color(*screen, 14), 8 * 8);
+  EXPECT_EQ(count_color(*screen, 15), 4 * 9);
+  // Started on the border color it does nothing; with no border it fills the viewport.
+  screen = render(NO_TEXT "!|c0F|R0A0A0J0J|S010E|F0A0A0F");
+  EXPECT_EQ(count_color(*screen, 14), 0);
+  screen = render(NO_TEXT "!|v00001E1E|S0109|F050505");
+  EXPECT_EQ(count_color(*screen, 9), 51 * 51);
+  // A filled polygon: inside and outline.
+  screen = render(NO_TEXT "!|c0F|S010E|p040A0A0J0A0J0J0A0J");
+  EXPECT_EQ(count_color(*screen, 14), 8 * 8);
+  EXPECT_EQ(count_color(*screen, 15), 36);
+}
+
+TEST(RipRender, ExclusiveOrDrawsTwiceToNothing) {
+  const auto once = render(NO_TEXT "!|W01|c0F|L0000ZZ00|@0A0Axy");
+  EXPECT_GT(count_color(*once, 15), 0);
+  const auto twice = render(NO_TEXT "!|W01|c0F|L0000ZZ00|L0000ZZ00|@0A0Axy|@0A0Axy");
+  EXPECT_EQ(painted(*twice).count, 0);
+}
+
+TEST(RipRender, PaletteCommands) {
+  auto screen = render(NO_TEXT "!|a0F04");
+  EXPECT_EQ(screen->palette[15], (Rgb{170, 0, 0}));
+  EXPECT_EQ(screen->palette[14], (Rgb{255, 255, 85}));
+  screen = render(NO_TEXT "!|Q1R1Q1P1O1N1M1L1K0K07050403020100");
+  EXPECT_EQ(screen->palette[0], (Rgb{255, 255, 255}));
+  EXPECT_EQ(screen->palette[6], (Rgb{85, 85, 255}));
+  EXPECT_EQ(screen->palette[9], (Rgb{170, 170, 170}));
+  EXPECT_EQ(screen->palette[15], (Rgb{0, 0, 0}));
+  // Reset brings the default palette back and clears the screen.
+  screen = render(NO_TEXT "!|a0F04|B0000ZZZZ|*|w0000000000");
+  EXPECT_EQ(screen->palette[15], (Rgb{255, 255, 255}));
+  EXPECT_EQ(painted(*screen).count, 0);
+  // The default palette is the one the terminal's screenshots show.
+  const Rgb ega[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                       {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                       {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  screen = render("");
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(screen->palette[i], ega[i]) << i;
+}
+
+TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
+  // Text before the reset is cleared with the screen; the footer after the scene lands in the
+  // window, and the cursor stands under it. The line ends of command lines move nothing.
+  const auto screen = render("Header" CRLF "!|*|w0010271610|c0F" CRLF "!|#|#|#" CRLF "Footer" CRLF);
+  const auto& glyph = nuvik::preview::kRipFont8x8['F'];
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool set = ((glyph[static_cast<std::size_t>(y)] >> (7 - x)) & 1U) != 0;
+      EXPECT_EQ(screen->at(x, 288 + y), set ? 7 : 0) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(screen->at(0, 296), 15);  // the cursor, a row lower
+  EXPECT_EQ(screen->at(7, 303), 15);
+  const Painted p = painted(*screen);
+  EXPECT_EQ(p.top, 288);
+  EXPECT_EQ(p.bottom, 303);
+  // With RIP switched off, a command line is text too.
+  const auto off = render("\x1b[1!" CRLF "!|B0000ZZZZ" CRLF);
+  EXPECT_EQ(off->at(2, 9), 7);  // a pixel of the '!' on the second row
+  EXPECT_LT(painted(*off).count, 16 * 64);
+  const auto on = render("\x1b[1!" CRLF "\x1b[2!" CRLF "!|B0000ZZZZ" CRLF);
+  EXPECT_EQ(painted(*on).count, kRipWidth * kRipHeight - 64);  // all but the cursor's cell
+}
+
+TEST(RipRender, ListsSkippedCommandsOnce) {
+  RipReport report;
+  render(NO_TEXT "!|k|k00|1Z|c0F|\x01|1I0000000010icon.icn|Y01000100|Y02000100", &report);
+  const std::vector<std::string> expected = {"k", "1Z", "\\x01", "1I", "Y (stroked font)"};
+  EXPECT_EQ(report.skipped_commands, expected);
+  // Drawn commands, the ones with nothing to draw and empty ones are not listed.
+  render(NO_TEXT "!|1K|*|1M00001122331100000x|#||1B0000020074030E000F080000000F07000000", &report);
+  EXPECT_TRUE(report.skipped_commands.empty());
+}
+
+}  // namespace
