@@ -499,18 +499,28 @@ TEST(BlockScanner, BitmapPassesAgree) {
                                              : static_cast<unsigned>(kAlphabet.size()) - 3;
     for (char& c : bytes) c = kAlphabet[random.below(alphabet)];
     const bool find_local = round % 2 == 0;
-    std::array<std::uint64_t, kWords> ends_a{}, ends_b{}, marks_a{}, marks_b{};
-    std::size_t carry_a = random.below(300);
-    std::size_t carry_b = carry_a;
-    const bool ok_a = nuvik::scan::build_bitmaps_avx2(bytes.data(), kWords, find_local,
-                                                      ends_a.data(), marks_a.data(), &carry_a);
-    const bool ok_b = nuvik::scan::build_bitmaps_portable(bytes.data(), kWords, find_local,
-                                                          ends_b.data(), marks_b.data(), &carry_b);
+    // Called in two parts, as for a block and its tail.
+    std::array<std::uint64_t, kWords> ends_a{}, ends_b{};
+    std::vector<std::uint16_t> marks_a(kWords * nuvik::scan::kWordBytes + 8),
+        marks_b(marks_a.size());
+    nuvik::scan::PassOutput a{ends_a.data(), marks_a.data(), 0, random.below(300)};
+    nuvik::scan::PassOutput b{ends_b.data(), marks_b.data(), 0, a.carry};
+    const std::size_t split = random.below(kWords);
+    const bool ok_a =
+        nuvik::scan::build_bitmaps_avx2(bytes.data(), 0, split, find_local, a) &&
+        nuvik::scan::build_bitmaps_avx2(bytes.data() + split * nuvik::scan::kWordBytes, split,
+                                        kWords - split, find_local, a);
+    const bool ok_b =
+        nuvik::scan::build_bitmaps_portable(bytes.data(), 0, split, find_local, b) &&
+        nuvik::scan::build_bitmaps_portable(bytes.data() + split * nuvik::scan::kWordBytes, split,
+                                            kWords - split, find_local, b);
     ASSERT_EQ(ok_a, ok_b);
     if (!ok_a) continue;
     ASSERT_EQ(ends_a, ends_b);
-    ASSERT_EQ(marks_a, marks_b);
-    ASSERT_EQ(carry_a, carry_b);
+    ASSERT_EQ(a.found, b.found);
+    ASSERT_TRUE(
+        std::equal(marks_a.begin(), marks_a.begin() + static_cast<long>(a.found), marks_b.begin()));
+    ASSERT_EQ(a.carry, b.carry);
   }
 }
 

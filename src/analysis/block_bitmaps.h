@@ -30,17 +30,29 @@ inline constexpr unsigned char kEndOfFile = 0x1a;  // Ctrl-Z
 // go to the exact reader, which shows every number in its turn.
 inline constexpr unsigned char kBel = 0x07;
 
+// The candidates of a word are written this many at a time, without a branch on how many the
+// word holds (a walk bit by bit mispredicts at nearly every word): the positions array needs
+// this much room past its last candidate.
+inline constexpr std::size_t kPositionSpill = 2;
+
+// What the pass fills for a block, over one or more calls.
+struct PassOutput {
+  std::uint64_t* line_ends = nullptr;  // a word of bits per word of the block
+  std::uint16_t* positions = nullptr;  // the candidates' positions in the block, in order
+  std::size_t found = 0;               // positions written so far
+  // The bytes of the piece that runs on past the last word passed (0 at a piece boundary).
+  std::size_t carry = 0;
+};
+
 // For `words` words of `data` (which must have words * kWordBytes + kBitmapReach readable
-// bytes), fills line_ends[0, words) and candidates[0, words). A bit of line_ends is the last
-// byte of a piece: an LF, or the 256th character of a longer line. `carry` is the number of
-// bytes of the piece that runs into `data` (0 at a piece boundary), updated for the next call.
-// Returns false at the first trap: a CR not followed by LF, a Ctrl-Z or a BEL; the bitmaps are
-// then incomplete.
-bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
-                        std::uint64_t* line_ends, std::uint64_t* candidates, std::size_t* carry);
-bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local,
-                            std::uint64_t* line_ends, std::uint64_t* candidates,
-                            std::size_t* carry);
+// bytes), the words `first_word` on of the block: sets their line_ends and appends their
+// candidates' positions. A bit of line_ends is the last byte of a piece: an LF, or the 256th
+// character of a longer line. Returns false at the first trap: a CR not followed by LF, a
+// Ctrl-Z or a BEL; the output is then incomplete.
+bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
+                        bool find_local, PassOutput& out);
+bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_t words,
+                            bool find_local, PassOutput& out);
 
 // The piece ends of one word when the piece that runs into it may reach 256 characters inside
 // it: `word` is the word's bytes (with the reach readable after them), `ends` its LF bits and
@@ -48,16 +60,6 @@ bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local
 // pieces added and updates `carry`. Exact only for a word without traps (the passes discard a
 // trapped word anyway). Plain scalar code, shared by both passes.
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry);
-
-// The set bits of `count` candidate words as byte positions, in order, into `out`, which must
-// have room for every set bit and kFlattenSpill more; returns how many there are. The bits are
-// taken a few at a time without a branch on how many a word holds, which a walk bit by bit
-// mispredicts at nearly every word.
-inline constexpr std::size_t kFlattenSpill = 4;
-std::size_t flatten_candidates_avx2(const std::uint64_t* words, std::size_t count,
-                                    std::uint16_t* out);
-std::size_t flatten_candidates_portable(const std::uint64_t* words, std::size_t count,
-                                        std::uint16_t* out);
 
 // Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT).
 bool vector_bitmaps_usable();

@@ -18,7 +18,29 @@ struct HalfMasks {
   std::uint32_t traps;
 };
 
-__m256i splat(unsigned char byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+// The bytes compared against, in memory: with more of them than the registers can hold beside
+// the data, the compiler would otherwise build them afresh in every round.
+struct alignas(32) Splat {
+  char bytes[32];
+};
+constexpr Splat splat_of(unsigned char byte) {
+  Splat splat{};
+  for (char& c : splat.bytes) c = static_cast<char>(byte);
+  return splat;
+}
+constexpr Splat kLfs = splat_of(kLf);
+constexpr Splat kCrs = splat_of(kCr);
+constexpr Splat kEndsOfFile = splat_of(kEndOfFile);
+constexpr Splat kBels = splat_of(kBel);
+constexpr Splat kSpaces = splat_of(' ');
+constexpr Splat kHashes = splat_of('#');
+constexpr Splat kLowerCs = splat_of('c');
+constexpr Splat kLowerDs = splat_of('d');
+constexpr Splat kUpperLs = splat_of('L');
+
+__m256i splat(const Splat& splat) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(splat.bytes));
+}
 
 __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
 
@@ -33,25 +55,26 @@ inline HalfMasks scan_32(const char* at, bool find_local) {
   const __m256i b6 = load(at + 6);
   const __m256i b7 = load(at + 7);
 
-  const __m256i line_end = _mm256_cmpeq_epi8(b0, splat(kLf));
+  const __m256i line_end = _mm256_cmpeq_epi8(b0, splat(kLfs));
   // A CR counts only as the first byte of a CR LF; any other CR is dropped by the piece reader
   // in a way the block scanner does not reproduce.
   const __m256i lone_cr =
-      _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, splat(kLf)), _mm256_cmpeq_epi8(b0, splat(kCr)));
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, splat(kLfs)), _mm256_cmpeq_epi8(b0, splat(kCrs)));
   const __m256i traps =
-      _mm256_or_si256(_mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(b0, splat(kEndOfFile))),
-                      _mm256_cmpeq_epi8(b0, splat(kBel)));
+      _mm256_or_si256(_mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(b0, splat(kEndsOfFile))),
+                      _mm256_cmpeq_epi8(b0, splat(kBels)));
 
-  const __m256i space_6 = _mm256_cmpeq_epi8(b6, splat(' '));
-  const __m256i caller = _mm256_and_si256(space_6, _mm256_cmpeq_epi8(b7, splat('#')));
-  const __m256i called_at = _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(b1, splat('c')), _mm256_cmpeq_epi8(b6, splat('d'))),
-      _mm256_cmpeq_epi8(b7, splat(' ')));
+  const __m256i space_6 = _mm256_cmpeq_epi8(b6, splat(kSpaces));
+  const __m256i caller = _mm256_and_si256(space_6, _mm256_cmpeq_epi8(b7, splat(kHashes)));
+  const __m256i called_at =
+      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kLowerCs)),
+                                        _mm256_cmpeq_epi8(b6, splat(kLowerDs))),
+                       _mm256_cmpeq_epi8(b7, splat(kSpaces)));
   __m256i candidates = _mm256_or_si256(caller, called_at);
   if (find_local) {
     const __m256i local =
-        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat('L')), space_6),
-                         _mm256_cmpeq_epi8(b7, splat('L')));
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kUpperLs)), space_6),
+                         _mm256_cmpeq_epi8(b7, splat(kUpperLs)));
     candidates = _mm256_or_si256(candidates, local);
   }
   return {mask_of(line_end), mask_of(candidates), mask_of(traps)};
@@ -59,9 +82,13 @@ inline HalfMasks scan_32(const char* at, bool find_local) {
 
 }  // namespace
 
-bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
-                        std::uint64_t* line_ends, std::uint64_t* candidates, std::size_t* carry) {
-  std::size_t since_line_end = *carry;
+bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
+                        bool find_local, PassOutput& out) {
+  std::size_t since_line_end = out.carry;
+  std::size_t found = out.found;
+  // Local copies: the stores through them could otherwise alias the output record itself.
+  std::uint64_t* const line_ends = out.line_ends;
+  std::uint16_t* const positions = out.positions;
   for (std::size_t word = 0; word < words; ++word) {
     const char* const at = data + word * kWordBytes;
     const HalfMasks low = scan_32(at, find_local);
@@ -79,32 +106,24 @@ bool build_bitmaps_avx2(const char* data, std::size_t words, bool find_local,
     } else {
       since_line_end += kWordBytes;
     }
-    line_ends[word] = ends;
-    candidates[word] = low.candidates | (std::uint64_t{high.candidates} << 32);
-  }
-  *carry = since_line_end;
-  return true;
-}
-
-std::size_t flatten_candidates_avx2(const std::uint64_t* words, std::size_t count,
-                                    std::uint16_t* out) {
-  std::size_t found = 0;
-  for (std::size_t word = 0; word < count; ++word) {
-    std::uint64_t bits = words[word];
-    const auto base = static_cast<std::uint16_t>(word * kWordBytes);
+    line_ends[first_word + word] = ends;
+    std::uint64_t bits = low.candidates | (std::uint64_t{high.candidates} << 32);
+    const auto base = static_cast<std::uint16_t>((first_word + word) * kWordBytes);
     const auto in_word = static_cast<std::size_t>(_mm_popcnt_u64(bits));
     // Written whether the word has that many or not: the extra entries are overwritten next.
-    for (std::size_t k = 0; k < kFlattenSpill; ++k) {
-      out[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
-      bits = _blsr_u64(bits);
-    }
-    for (std::size_t k = kFlattenSpill; k < in_word; ++k) {
-      out[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    positions[found] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    bits = _blsr_u64(bits);
+    positions[found + 1] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    bits = _blsr_u64(bits);
+    for (std::size_t k = kPositionSpill; k < in_word; ++k) {
+      positions[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
       bits = _blsr_u64(bits);
     }
     found += in_word;
   }
-  return found;
+  out.carry = since_line_end;
+  out.found = found;
+  return true;
 }
 
 }  // namespace nuvik::scan

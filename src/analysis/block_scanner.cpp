@@ -19,8 +19,7 @@
 namespace nuvik::scan {
 namespace {
 
-using BuildBitmaps = bool (*)(const char*, std::size_t, bool, std::uint64_t*, std::uint64_t*,
-                              std::size_t*);
+using BuildBitmaps = bool (*)(const char*, std::size_t, std::size_t, bool, PassOutput&);
 
 constexpr std::size_t kBlockWords = (kBlockBytes + kWordBytes - 1) / kWordBytes;
 // The last words of a block are built from a zero-padded copy, so that the pass never reads
@@ -75,10 +74,9 @@ std::uint64_t gather_8(std::uint64_t high_bits) {
 
 }  // namespace
 
-bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local,
-                            std::uint64_t* line_ends, std::uint64_t* candidates,
-                            std::size_t* carry) {
-  std::size_t since_line_end = *carry;
+bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_t words,
+                            bool find_local, PassOutput& out) {
+  std::size_t since_line_end = out.carry;
   for (std::size_t word = 0; word < words; ++word) {
     std::uint64_t ends = 0;
     std::uint64_t marks = 0;
@@ -110,10 +108,13 @@ bool build_bitmaps_portable(const char* data, std::size_t words, bool find_local
     } else {
       since_line_end += kWordBytes;
     }
-    line_ends[word] = ends;
-    candidates[word] = marks;
+    out.line_ends[first_word + word] = ends;
+    const auto base = static_cast<std::uint16_t>((first_word + word) * kWordBytes);
+    for (; marks != 0; marks &= marks - 1) {
+      out.positions[out.found++] = static_cast<std::uint16_t>(base + std::countr_zero(marks));
+    }
   }
-  *carry = since_line_end;
+  out.carry = since_line_end;
   return true;
 }
 
@@ -158,18 +159,6 @@ std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* 
   return out;
 }
 
-std::size_t flatten_candidates_portable(const std::uint64_t* words, std::size_t count,
-                                        std::uint16_t* out) {
-  std::size_t found = 0;
-  for (std::size_t word = 0; word < count; ++word) {
-    const auto base = static_cast<std::uint16_t>(word * kWordBytes);
-    for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
-      out[found++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
-    }
-  }
-  return found;
-}
-
 void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
 
 namespace {
@@ -212,7 +201,7 @@ constexpr std::size_t kUsingNodeOffset = rules::kDateOffset + kDateChars;
 // Which marker, if any, starts at a candidate. The byte at offset 7 tells the candidates apart.
 // The bytes read may run past the block into the reader's slack; a marker found there would
 // have to hold the block's last line end, so none is.
-inline Marker confirm(const char* at) {
+[[gnu::always_inline]] inline Marker confirm(const char* at) {
   switch (at[7]) {
     case '#':
       return load_8(at) == kCallerHead ? Marker::caller : Marker::none;
@@ -229,7 +218,8 @@ inline Marker confirm(const char* at) {
 
 // The first line end at or after `from`; the block ends with one, so there always is one. The
 // bitmap has a spare zero word at its end for the look one word ahead.
-inline std::size_t next_line_end(const std::uint64_t* ends, std::size_t from) {
+[[gnu::always_inline]] inline std::size_t next_line_end(const std::uint64_t* ends,
+                                                        std::size_t from) {
   std::size_t word = from / kWordBytes;
   const auto shift = static_cast<unsigned>(from % kWordBytes);
   // Most lines end within 64 bytes of a marker: look at the 64 bits from `from` on first.
@@ -243,7 +233,7 @@ inline std::size_t next_line_end(const std::uint64_t* ends, std::size_t from) {
 
 // Where the text of the piece that ends at `piece_end` stops: before its LF (and the CR of a
 // CR LF), or after its last byte when it is the 256th character of a longer line.
-inline std::size_t content_end_of(const char* data, std::size_t piece_end) {
+[[gnu::always_inline]] inline std::size_t content_end_of(const char* data, std::size_t piece_end) {
   if (data[piece_end] != '\n') return piece_end + 1;
   return piece_end > 0 && data[piece_end - 1] == '\r' ? piece_end - 1 : piece_end;
 }
@@ -298,9 +288,8 @@ struct CallerNumber {
 
 struct BlockStore {
   std::array<std::uint64_t, kBlockWords + 1> line_ends;
-  std::array<std::uint64_t, kBlockWords> candidates;
   // The candidates as byte positions: at most one a byte, and the spill of the last word.
-  std::array<std::uint16_t, kBlockWords * kWordBytes + kFlattenSpill> positions;
+  std::array<std::uint16_t, kBlockWords * kWordBytes + kPositionSpill> positions;
   std::array<CallerNumber, kMaxCallerLines> numbers;  // in the order of their lines
 };
 
@@ -324,9 +313,11 @@ struct BlockRun {
   CallerTally& tally;
   BlockStore& store;
   const char* data;
+  std::size_t size;  // of the block
   bool exclude_local;
   rules::RecordState record;
   std::size_t second_start = 0;  // where the awaited second line starts
+  std::size_t second_end = 0;    // and where it ends (kNowhere: in the next block)
   const char* date_at;           // the current date: tally.to_date until a line sets it
   std::size_t date_length;
   bool date_set = false;  // a line of this block set the date since tally.to_date was written
@@ -334,18 +325,20 @@ struct BlockRun {
   std::array<std::int32_t, 7> counts{};
   std::size_t callers = 0;  // entries in store.numbers
 
-  BlockRun(ScanState& scan_state, BlockStore& block_store, const char* block_data)
+  BlockRun(ScanState& scan_state, BlockStore& block_store, const char* block_data,
+           std::size_t block_size)
       : state(scan_state),
         tally(*scan_state.tally),
         store(block_store),
         data(block_data),
+        size(block_size),
         exclude_local(scan_state.exclude_local),
         record(scan_state.record),
         date_at(scan_state.tally->to_date.bytes.data()),
         date_length(scan_state.tally->to_date.length),
         weekday(scan_state.to_weekday) {}
 
-  void set_date(std::size_t at, std::size_t length) {
+  [[gnu::always_inline]] void set_date(std::size_t at, std::size_t length) {
     date_at = data + at;
     date_length = length;
     date_set = true;
@@ -359,7 +352,7 @@ struct BlockRun {
     weekday = state.known_weekday;
   }
 
-  void clear_date() {
+  [[gnu::always_inline]] void clear_date() {
     date_length = 0;
     date_set = true;
     weekday = state.empty_weekday;
@@ -379,7 +372,7 @@ struct BlockRun {
     tally.from_known = true;
   }
 
-  bool has_using_node(std::size_t called_at, std::size_t content_end) const {
+  [[gnu::always_inline]] bool has_using_node(std::size_t called_at, std::size_t content_end) const {
     const std::size_t fixed = called_at + kUsingNodeOffset;
     if (fixed + rules::kUsingNodeMarker.size() <= content_end &&
         is_marker(data + fixed, rules::kUsingNodeMarker, kUsingHead, kUsingTail)) {
@@ -392,11 +385,14 @@ struct BlockRun {
 
   std::uint32_t offset_of(const char* at) const { return static_cast<std::uint32_t>(at - data); }
 
-  void apply_effect(const rules::PieceEffect& effect, std::size_t line_end) {
+  [[gnu::always_inline]] void apply_effect(const rules::PieceEffect& effect, std::size_t line_end) {
     if (effect.shows_number) {
       store.numbers[callers++] = {offset_of(effect.number.data()),
                                   offset_of(effect.number.data() + effect.number.size())};
       second_start = line_end + 1;
+      // Known now, it spares looking the second line's end up again for its marker.
+      second_end =
+          second_start < size ? next_line_end(store.line_ends.data(), second_start) : kNowhere;
     }
     if (effect.date_changes) {
       if (effect.date.empty()) {
@@ -428,7 +424,8 @@ struct BlockRun {
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.
-  void apply(const Facts& facts, std::size_t line_end, std::size_t content_end) {
+  [[gnu::always_inline]] void apply(const Facts& facts, std::size_t line_end,
+                                    std::size_t content_end) {
     rules::PieceFacts piece;
     if (facts.caller_at != kNowhere) piece.caller = data + facts.caller_at;
     if (facts.called_at != kNowhere) {
@@ -510,33 +507,27 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
 
   // Whole words whose reads stay inside the block, then the rest from a zero-padded copy.
   const std::size_t inner_words = size >= kBitmapReach ? (size - kBitmapReach) / kWordBytes : 0;
-  std::size_t carry = 0;  // a block starts a piece
-  if (!build(data, inner_words, find_local, store.line_ends.data(), store.candidates.data(),
-             &carry)) {
-    return false;
-  }
+  PassOutput pass;  // a block starts a piece: nothing carries into it
+  pass.line_ends = store.line_ends.data();
+  pass.positions = store.positions.data();
+  if (!build(data, 0, inner_words, find_local, pass)) return false;
   const std::size_t tail_at = inner_words * kWordBytes;
   std::array<char, kTailBytes> tail{};
   std::memcpy(tail.data(), data + tail_at, size - tail_at);
   const std::size_t tail_words = (size - tail_at + kWordBytes - 1) / kWordBytes;
   static_assert(kTailWords * kWordBytes + kBitmapReach <= kTailBytes);
-  if (!build(tail.data(), tail_words, find_local, store.line_ends.data() + inner_words,
-             store.candidates.data() + inner_words, &carry)) {
-    return false;
-  }
+  if (!build(tail.data(), inner_words, tail_words, find_local, pass)) return false;
   // The block must end where a piece does, or its last line would be read as a whole piece: then
   // only the zero padding after it runs on as a piece (too short to hold a piece end).
-  if (carry != tail_words * kWordBytes - (size - tail_at)) return false;
+  if (pass.carry != tail_words * kWordBytes - (size - tail_at)) return false;
   const std::size_t words = inner_words + tail_words;
   store.line_ends[words] = 0;
 
-  BlockRun run(state, store, data);
+  BlockRun run(state, store, data, size);
   const std::uint64_t* const ends = store.line_ends.data();
-  const bool vector = build == build_bitmaps_avx2;
-  const std::size_t candidates =
-      vector ? flatten_candidates_avx2(store.candidates.data(), words, store.positions.data())
-             : flatten_candidates_portable(store.candidates.data(), words, store.positions.data());
-  CandidateCursor cursor{store.positions.data(), candidates};
+  CandidateCursor cursor{store.positions.data(), pass.found};
+  // A caller line at the end of the block before: this block opens with its second line.
+  if (run.record.expect_second_line) run.second_end = next_line_end(ends, 0);
   std::size_t at = cursor.next();
   while (at != kNowhere) {
     const Marker marker = confirm(data + at);
@@ -544,15 +535,18 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
       at = cursor.next();
       continue;
     }
-    std::size_t line_end = next_line_end(ends, at);
-    std::size_t content_end = content_end_of(data, line_end);
+    // A marker in a new line: is it in the awaited second line? (One at the very end of the
+    // caller's own 256-character piece is not: it runs over that piece's end.)
+    const bool in_second_line =
+        run.record.expect_second_line && at >= run.second_start && at <= run.second_end;
+    const std::size_t line_end = in_second_line ? run.second_end : next_line_end(ends, at);
+    const std::size_t content_end = content_end_of(data, line_end);
     // A marker that runs over the end of a 256-character piece is in neither piece.
     if (at + marker_size(marker) > content_end) {
       at = cursor.next();
       continue;
     }
-    // A marker in a new line: is it the awaited second line?
-    if (run.record.expect_second_line && next_line_end(ends, run.second_start) < at) {
+    if (run.record.expect_second_line && !in_second_line) {
       run.apply_bare_second_line();  // the second line holds no marker
     }
     Facts facts;
