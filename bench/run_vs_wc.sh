@@ -9,28 +9,9 @@
 # of the project works), RUNS (default 5) and SIZE (default 1G, for a generated log) can be set
 # in the environment.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${BUILD_DIR:-$root/build-bench}")
 runs=${RUNS:-5}
-size=${SIZE:-1G}
-log=$(realpath -m "${1:-$build/callers-$size.log}")  # the program runs in a scratch directory
-
-"$root/tools/install-deps.sh"  # /usr/bin/time among them
-if [[ ! -f $build/build.ninja && ! -f $build/Makefile ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUVIK_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target nuvik make_callers_log >/dev/null
-if [[ ! -f $log ]]; then
-  echo "generating $log ($size)"
-  "$build/make_callers_log" --bytes "$size" --seed 7 "$log"
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-printf 'Bench BBS\n%s\n%s\n%s\n%s\nY\n' "$log" "$work/DOW.ANS" "$work/DOW.ASC" "$work/DOW.RIP" \
-  >"$work/NUVIK.CFG"
-
-cat "$log" >/dev/null # into the page cache
+"$(dirname "$0")/../tools/install-deps.sh"  # /usr/bin/time among them
+source "$(dirname "$0")/bench_setup.sh"
 
 # Wall time of one command in seconds, from the shell's microsecond clock.
 seconds() {

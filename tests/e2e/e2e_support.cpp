@@ -98,6 +98,23 @@ bool drain_until(std::span<const int> fds, std::span<std::string* const> sinks,
   return true;
 }
 
+std::vector<std::string> program_words(const fs::path& binary, const std::vector<std::string>& args,
+                                       const std::vector<std::string>& before) {
+  std::vector<std::string> words(before);
+  for (std::string& word : tool_wrapper()) words.push_back(std::move(word));
+  words.push_back(binary.string());
+  words.insert(words.end(), args.begin(), args.end());
+  return words;
+}
+
+void exec_words(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ::execve(argv[0], argv.data(), environ);
+  ::_exit(127);
+}
+
 RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env, const fs::path& binary) {
   int out_pipe[2];
@@ -114,14 +131,8 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_in}) ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> words = tool_wrapper();
-    words.push_back(binary.string());
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execve(argv[0], argv.data(), environ);
-    ::_exit(127);
+    std::vector<std::string> words = program_words(binary, args);
+    exec_words(words);
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);

@@ -25,6 +25,13 @@ inline const fs::path kSourceDir = NUVIK_SOURCE_DIR;
 // of the suite sets it to valgrind, so every run of the real program is checked too.
 std::vector<std::string> tool_wrapper();
 
+// The command line of one run: `before` (e.g. setpriv), the tool wrapper's words, the binary
+// and its arguments.
+std::vector<std::string> program_words(const fs::path& binary, const std::vector<std::string>& args,
+                                       const std::vector<std::string>& before = {});
+// In a forked child: replaces the process with the command line; exit code 127 when it cannot.
+[[noreturn]] void exec_words(std::vector<std::string>& words);
+
 // A fresh empty directory under the system temp dir; removed by ~TempDir.
 struct TempDir {
   fs::path path;

@@ -138,13 +138,7 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
   if (options.stderr_to_pipe) ::dup2(err_fd, 2);
   if (::chdir(cwd.c_str()) != 0) ::_exit(126);
   for (const auto& [name, value] : options.env) ::setenv(name.c_str(), value.c_str(), 1);
-  std::vector<std::string> words(options.wrapper);
-  for (std::string& word : tool_wrapper()) words.push_back(std::move(word));
-  words.push_back(options.binary.string());
-  words.insert(words.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> words = program_words(options.binary, options.args, options.wrapper);
   if (options.background) {
     // As a shell runs `program &`: the terminal's foreground stays with this process, the job
     // gets a process group of its own.
@@ -156,8 +150,7 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
     if (job < 0) ::_exit(125);
     if (job == 0) {
       ::setpgid(0, 0);
-      ::execve(argv[0], argv.data(), environ);
-      ::_exit(127);
+      exec_words(words);
     }
     ::setpgid(job, job);
     int status = 0;
@@ -169,8 +162,7 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
     }
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
-  ::execve(argv[0], argv.data(), environ);
-  ::_exit(127);
+  exec_words(words);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "preview/png_file.h"
+#include "preview/preview_pictures.h"
 #include "preview/rip_render.h"
 
 namespace {
@@ -57,23 +58,6 @@ std::vector<ConformanceRun> conformance_runs() {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-RgbPicture picture_of(const RipScreen& screen) {
-  RgbPicture picture;
-  picture.width = kRipWidth;
-  picture.height = kRipHeight;
-  picture.rgb.resize(static_cast<std::size_t>(kRipWidth) * kRipHeight * 3);
-  for (int y = 0; y < kRipHeight; ++y) {
-    for (int x = 0; x < kRipWidth; ++x) {
-      const auto color = screen.color_at(x, y);
-      const std::size_t at = picture.offset(x, y);
-      picture.rgb[at] = color.r;
-      picture.rgb[at + 1] = color.g;
-      picture.rgb[at + 2] = color.b;
-    }
-  }
-  return picture;
 }
 
 bool is_black(const RgbPicture& p, std::size_t at) {
@@ -136,7 +120,7 @@ TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
 
     RipScreen screen;
     nuvik::preview::render_rip(rip, screen, nullptr);
-    const RgbPicture render = picture_of(screen);
+    const RgbPicture render = nuvik::preview::rip_screen_picture(screen);
     const Comparison c = compare(render, shot);
     std::ostringstream figure;
     figure.precision(2);

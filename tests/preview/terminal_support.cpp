@@ -90,14 +90,8 @@ TerminalOutputRun run_with_terminal_output(const std::vector<std::string>& args,
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
     ::dup2(err_pipe[1], 2);
-    std::vector<std::string> words = e2e::tool_wrapper();
-    words.push_back(e2e::kBinary.string());
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execve(argv[0], argv.data(), environ);
-    ::_exit(127);
+    std::vector<std::string> words = e2e::program_words(e2e::kBinary, args);
+    e2e::exec_words(words);
   }
   ::close(err_pipe[1]);
   TerminalOutputRun run;
