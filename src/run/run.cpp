@@ -35,7 +35,9 @@ constexpr std::string_view kFailureEnd = " ...... Aborting!";
 constexpr std::string_view kProgram = "nuvik";
 
 constexpr std::size_t kSettingsBuffer = 4096;
-constexpr std::size_t kLogBuffer = 192 * 1024;  // three blocks of the block scanner
+// Eight blocks of the block scanner: the part of a block that a refill moves to the front is
+// small beside what the read brings.
+constexpr std::size_t kLogBuffer = 512 * 1024;
 constexpr std::size_t kBulletinBuffer = 16 * 1024;
 
 constexpr std::string_view kUsage =

@@ -64,11 +64,11 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     std::string_view cause;
   };
   std::vector<Case> cases = {
-      // The first read takes the header line, before any bulletin is opened; the others come
-      // once the bulletins are open but not yet replaced.
+      // The first read takes the header line, before any bulletin is opened; the second comes
+      // once the bulletins are open but not yet replaced, the third at the end of the log.
       {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError},
       {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError},
-      {"read:CALLERS.LOG:6", "Reading", kLogName, "Input", Left::old, kIoError},
+      {"read:CALLERS.LOG:3", "Reading", kLogName, "Input", Left::old, kIoError},
   };
   for (const std::string_view name : kBulletins) {
     const std::string at = std::string(name) + ":1";
