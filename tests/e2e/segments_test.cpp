@@ -48,7 +48,10 @@ TEST(Segments, EndWithTheSerialScreen) {
     for (int row = 1; row <= kModelRows; ++row) {
       EXPECT_EQ(segmented.row_text(row), serial.row_text(row)) << "row " << row;
       for (int column = 1; column <= kModelColumns; ++column) {
-        EXPECT_EQ(segmented.cell(column, row).foreground, serial.cell(column, row).foreground);
+        // A blank shows no foreground: its pen is whatever the terminal had when it was painted.
+        if (serial.cell(column, row).glyph == ' ') continue;
+        EXPECT_EQ(segmented.cell(column, row).foreground, serial.cell(column, row).foreground)
+            << "row " << row << ", column " << column;
       }
     }
     EXPECT_EQ(segmented.cursor_row, serial.cursor_row);
