@@ -24,7 +24,7 @@ test_packages=(
   clang libclang-rt-14-dev                      # libFuzzer targets
   valgrind clang-format util-linux git          # memcheck, format check of tracked files, setsid
   mandoc man-db                                 # manual page lint, man -l
-  debhelper dpkg-dev fakeroot lintian make      # the Debian package
+  debhelper dpkg-dev fakeroot lintian build-essential  # the Debian package
 )
 
 case $set_name in
