@@ -3,11 +3,14 @@
 // Header only, standard library only; it knows nothing of the program's code.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace callers_log_gen {
 
@@ -201,6 +204,188 @@ std::uint64_t generate(const Options& options, Sink&& sink, std::size_t chunk = 
   }
   if (!out.empty()) flush();
   return written;
+}
+
+// ---- A board of our own day: the shipped example ----------------------------------------------
+//
+// Whole weeks, Sunday first, of a small four-node board as a sysop knows it: quiet Monday, busier
+// towards the weekend, Friday and Saturday evenings (and their small hours) the busiest, Sunday
+// afternoons in between, and now and then the sysop at the console. The weekdays are the real
+// calendar's, and over six weeks every weekday's total stays under the 150 callers of the chart's
+// tallest bar, each weekday with a bar of its own height.
+
+struct BoardOptions {
+  std::uint64_t seed = 2026;
+  std::uint64_t first_caller = 48213;
+  // The log starts on the Sunday on or before this day.
+  std::chrono::year_month_day first_day{std::chrono::year{2026}, std::chrono::November,
+                                        std::chrono::day{8}};
+  int weeks = 6;
+};
+
+// One weekday's shape, Sunday first: callers on an ordinary day, and how they spread over the
+// hours (relative weights; the small hours of Saturday and Sunday are the night before's).
+struct DayShape {
+  int callers;
+  std::array<int, 24> hour_weights;
+};
+// A day's count strays by at most this much from its shape: six Saturdays, the busiest days and
+// never one of the sysop's, give at most 6 * (22 + 2) = 144 callers.
+inline constexpr int kBoardDayStray = 2;
+inline constexpr std::array<DayShape, 7> kBoardWeek = {{
+    {15, {7, 5, 3, 1, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 6, 6, 5, 4, 4, 4, 4, 3, 2, 1}},    // Sunday
+    {5, {1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 3, 4, 5, 6, 6, 4, 2}},     // Monday
+    {8, {2, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 3, 4, 6, 8, 8, 6, 4}},     // Tuesday
+    {11, {2, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 3, 4, 6, 8, 8, 6, 4}},    // Wednesday
+    {13, {2, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 3, 4, 6, 8, 8, 6, 4}},    // Thursday
+    {18, {2, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 1, 1, 2, 2, 3, 5, 7, 9, 10, 10, 9}},  // Friday
+    {22, {8, 6, 4, 2, 1, 0, 0, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 4, 5, 7, 9, 10, 10, 9}},  // Saturday
+}};
+
+// The regulars come first: they are picked more often.
+inline constexpr std::array<std::string_view, 24> kBoardCallers = {
+    "NIGHT OWL",   "MODEM MIKE", "ALICE COOPER", "THE WIZARD",   "KIM LEE",     "DAVE BROWN",
+    "RUSTY PIXEL", "LINDA PARK", "SAM SPADE",    "ZERO COOL",    "PETE ROSS",   "MARY JONES",
+    "BIT BANDIT",  "TERRY HOLT", "JOHN SMITH",   "CARRIER LOST", "RAY CHARLES", "JANE DOE",
+    "OLD SCHOOL",  "BOB WHITE",  "ANSI ANNIE",   "TELNET TOM",   "LOW BAUD",    "GUEST"};
+inline constexpr std::string_view kBoardSysop = "JACK DIAL";
+inline constexpr std::array<std::string_view, 12> kBoardCities = {
+    "Tulsa, OK", "Macon, GA", "Reno, NV",    "Boise, ID", "Akron, OH", "Erie, PA",
+    "Waco, TX",  "Leeds, UK", "Tampere, FI", "Ghent, BE", "Perth, AU", "Halifax, NS"};
+// What the callers' programs report: most come in over telnet, a few still over a modem.
+inline constexpr std::array<std::string_view, 10> kBoardBauds = {
+    "115200", "115200", "115200", "115200", "57600", "38400", "38400", "33600", "28800", "14400"};
+inline constexpr std::array<std::string_view, 10> kBoardFiles = {
+    "ANSIPACK.ZIP", "DOORGAME.ZIP", "FONTS437.ZIP", "MODMUSIC.ZIP", "NODELIST.ZIP",
+    "ARTPK126.ZIP", "TERMINAL.ZIP", "DEMOPART.ZIP", "RIPICONS.ZIP", "QWKMAIL.ZIP"};
+inline constexpr std::size_t kBoardNodes = 4;
+
+inline void put_calendar_date(std::string& out, const std::chrono::year_month_day& date) {
+  put_2(out, static_cast<int>(static_cast<unsigned>(date.month())));
+  out += '-';
+  put_2(out, static_cast<int>(static_cast<unsigned>(date.day())));
+  out += '-';
+  put_2(out, static_cast<int>(date.year()) % 100);
+}
+
+// The board's log as one string, the same for the same options.
+inline std::string generate_board(const BoardOptions& options) {
+  namespace chrono = std::chrono;
+  Random random{options.seed * 0xD1B54A32D192ED03ull + 0x632BE59BD9B4E019ull};
+  const chrono::sys_days asked{options.first_day};
+  const chrono::sys_days first = asked - (chrono::weekday{asked} - chrono::Sunday);
+  std::uint64_t number = options.first_caller;
+
+  std::string out;
+  out += ">>> This callers log was started at 00:00:04 on ";
+  put_calendar_date(out, chrono::year_month_day{first});
+  out += kLineEnd;
+
+  struct Call {
+    int second_of_day;
+    bool local;
+  };
+  std::vector<Call> calls;
+  // Seconds since the log's first midnight at which each node, and each caller, is free again.
+  std::array<long long, kBoardNodes> node_free_at{};
+  std::array<long long, kBoardCallers.size()> caller_free_at{};
+  for (int index = 0; index < options.weeks * 7; ++index) {
+    const chrono::sys_days day = first + chrono::days{index};
+    const chrono::year_month_day date{day};
+    const unsigned weekday = chrono::weekday{day}.c_encoding();  // 0 = Sunday
+    const DayShape& shape = kBoardWeek[weekday];
+
+    calls.clear();
+    const int count =
+        shape.callers - kBoardDayStray + static_cast<int>(random.below(2 * kBoardDayStray + 1));
+    int weight_sum = 0;
+    for (const int weight : shape.hour_weights) weight_sum += weight;
+    for (int call = 0; call < count; ++call) {
+      int pick = static_cast<int>(random.below(static_cast<unsigned>(weight_sum)));
+      int hour = 0;
+      while (pick >= shape.hour_weights[static_cast<std::size_t>(hour)]) {
+        pick -= shape.hour_weights[static_cast<std::size_t>(hour)];
+        ++hour;
+      }
+      // The first few seconds after midnight belong to the log's rotation.
+      const int second = std::max(10, hour * 3600 + static_cast<int>(random.below(3600)));
+      calls.push_back({second, false});
+    }
+    // The sysop looks in at the console: every Monday morning, and on the odd evening before the
+    // weekend (the weekend evenings are the callers').
+    if (weekday == 1) {
+      calls.push_back({8 * 3600 + 40 * 60 + static_cast<int>(random.below(40 * 60)), true});
+    }
+    if (weekday <= 4 && random.below(100) < 15) {
+      calls.push_back({21 * 3600 + static_cast<int>(random.below(2 * 3600)), true});
+    }
+    std::sort(calls.begin(), calls.end(),
+              [](const Call& a, const Call& b) { return a.second_of_day < b.second_of_day; });
+
+    for (const Call& call : calls) {
+      const long long start = static_cast<long long>(index) * 24 * 3600 + call.second_of_day;
+      const int minutes_on = call.local ? 3 + static_cast<int>(random.below(20))
+                                        : 2 + static_cast<int>(random.below(60));
+      // A remote caller takes a free node; when all four are busy the call never got through.
+      std::size_t node = 0;
+      std::size_t caller = 0;
+      if (!call.local) {
+        while (node < node_free_at.size() && node_free_at[node] > start) ++node;
+        if (node == node_free_at.size()) continue;
+        // The smaller of two picks: the regulars near the front of the list call most. Nobody
+        // is on two nodes at once.
+        for (int tries = 0; tries < 8; ++tries) {
+          const unsigned a = random.below(kBoardCallers.size());
+          const unsigned b = random.below(kBoardCallers.size());
+          caller = std::min(a, b);
+          if (caller_free_at[caller] <= start) break;
+        }
+        if (caller_free_at[caller] > start) continue;
+        node_free_at[node] = start + minutes_on * 60 + 60;
+        caller_free_at[caller] = node_free_at[node];
+      }
+      out += "CALLER #" + std::to_string(number++);
+      out += kLineEnd;
+      const int minute_of_day = call.second_of_day / 60;
+      out += call.local ? kBoardSysop : kBoardCallers[caller];
+      out += " called at ";
+      put_time(out, minute_of_day, call.second_of_day % 60);
+      out += " on ";
+      put_calendar_date(out, date);
+      out += " using Node ";
+      if (call.local) {
+        out += "0 LOCAL LOG ON";
+      } else {
+        out += static_cast<char>('1' + node);
+        out += " at ";
+        out += kBoardBauds[random.below(kBoardBauds.size())];
+        out += " baud";
+      }
+      out += kLineEnd;
+
+      if (!call.local && random.below(100) < 20) {
+        out += "   From ";
+        out += kBoardCities[random.below(kBoardCities.size())];
+        out += kLineEnd;
+      }
+      if (random.below(100) < 55) {
+        out += "   Read " + std::to_string(random.below(80)) + " messages, posted " +
+               std::to_string(random.below(5));
+        out += kLineEnd;
+      }
+      if (!call.local && random.below(100) < 30) {
+        out += "   Downloaded: ";
+        out += kBoardFiles[random.below(kBoardFiles.size())];
+        out += kLineEnd;
+      }
+      out += "   Time on line: " + std::to_string(minutes_on) + " min";
+      out += kLineEnd;
+      out += "   Logged off at ";
+      put_time(out, (minute_of_day + minutes_on) % (24 * 60), static_cast<int>(random.below(60)));
+      out += kLineEnd;
+    }
+  }
+  return out;
 }
 
 // The whole log in memory (tests and benchmarks).

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on the shipped example: the bulletins land in build/demo/.
+# Installs only what building the program needs, builds nuvik alone (no tests, no preview) and
+# runs it on a copy of the shipped example board: the bulletins land in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
+tools/install-deps.sh build
+cmake -S . -B build -G Ninja -DNUVIK_TESTS=OFF -DNUVIK_PREVIEW=OFF >/dev/null
 cmake --build build --target nuvik
 
 rm -rf build/demo
 mkdir -p build/demo
 cp examples/NUVIK.CFG examples/NUVIK.COL examples/CALLERS.LOG build/demo/
 status=0
+# From the board's own directory, as every run must be: the settings' paths are relative to it.
 (cd build/demo && ../nuvik) || status=$?
 echo
 echo "Exit code $status. Bulletins written to build/demo/:"
 ls -l build/demo/DOW.ANS build/demo/DOW.ASC build/demo/DOW.RIP
+if [[ -f build/demo/DOW.ASC ]]; then
+  echo
+  echo "The plain bulletin (code page 437 shown as UTF-8), as docs/plain-sample.txt has it:"
+  iconv -f CP437 -t UTF-8 build/demo/DOW.ASC | sed 's/\r$//'
+fi
+exit "$status"

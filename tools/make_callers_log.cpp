@@ -2,11 +2,13 @@
 //
 //   make_callers_log [--callers N | --bytes N[K|M|G]] [--seed S] [--local PERCENT] [--first N]
 //                    OUTPUT
+//   make_callers_log --board [--seed S] [--first N] OUTPUT
 //
 // OUTPUT "-" writes to standard output. --bytes ends the log with the record that reaches that
-// size, so the log always ends with a whole record and a line end.
+// size, so the log always ends with a whole record and a line end. --board writes six weeks of
+// a board of our own day instead (2026, with a weekly rhythm; see callers_log_gen.h).
 // The shipped example was made with:
-//   make_callers_log --callers 3000 --seed 1994 --first 3412 examples/CALLERS.LOG
+//   make_callers_log --board examples/CALLERS.LOG
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +20,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: make_callers_log [--callers N | --bytes N[K|M|G]] [--seed S] [--local PERCENT]\n"
-    "                        [--first N] OUTPUT\n";
+    "                        [--first N] OUTPUT\n"
+    "       make_callers_log --board [--seed S] [--first N] OUTPUT\n";
 
 bool parse_number(std::string_view text, std::uint64_t& value) {
   if (text.empty()) return false;
@@ -59,18 +62,23 @@ int usage() {
 
 int main(int argc, char** argv) {
   callers_log_gen::Options options;
+  bool board = false;
+  bool seed_given = false;
   std::string output;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
     std::uint64_t value = 0;
-    if ((arg == "--callers" || arg == "--bytes" || arg == "--seed" || arg == "--local" ||
-         arg == "--first") &&
-        has_value) {
+    if (arg == "--board") {
+      board = true;
+    } else if ((arg == "--callers" || arg == "--bytes" || arg == "--seed" || arg == "--local" ||
+                arg == "--first") &&
+               has_value) {
       if (!parse_number(argv[++i], value)) return usage();
       if (arg == "--callers") options.callers = value;
       if (arg == "--bytes") options.bytes = value;
       if (arg == "--seed") options.seed = value;
+      if (arg == "--seed") seed_given = true;
       if (arg == "--local") options.local_percent = static_cast<unsigned>(value);
       if (arg == "--first") options.first_caller = value;
     } else if (output.empty() && !arg.empty() && (arg == "-" || arg[0] != '-')) {
@@ -79,7 +87,11 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (output.empty() || (options.callers == 0 && options.bytes == 0)) return usage();
+  if (output.empty()) return usage();
+  if (board ? options.callers != 0 || options.bytes != 0
+            : options.callers == 0 && options.bytes == 0) {
+    return usage();
+  }
 
   std::FILE* out = output == "-" ? stdout : std::fopen(output.c_str(), "wb");
   if (out == nullptr) {
@@ -87,9 +99,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  callers_log_gen::generate(options, [&](std::string_view piece) {
+  auto write = [&](std::string_view piece) {
     if (ok && std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) ok = false;
-  });
+  };
+  if (board) {
+    callers_log_gen::BoardOptions board_options;
+    if (seed_given) board_options.seed = options.seed;
+    if (options.first_caller != 0) board_options.first_caller = options.first_caller;
+    write(callers_log_gen::generate_board(board_options));
+  } else {
+    callers_log_gen::generate(options, write);
+  }
   if (out != stdout) ok = std::fclose(out) == 0 && ok;
   if (out == stdout) ok = std::fflush(out) == 0 && ok;
   if (!ok) {
