@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The plain build of the test command: valgrind wants no sanitizer in the way.
-cmake -S . -B build -G Ninja -DNUVIK_WERROR=ON >/dev/null
+# The tests on, whatever an earlier demo run left configured there.
+cmake -S . -B build -G Ninja -DNUVIK_WERROR=ON -DNUVIK_TESTS=ON -DNUVIK_PREVIEW=ON >/dev/null
 cmake --build build
 valgrind=(/usr/bin/valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite)
 export NUVIK_E2E_WRAPPER="${valgrind[*]}"
 "${valgrind[@]}" build/tests/nuvik_tests --gtest_brief=1
 build/tests/nuvik_e2e_tests --gtest_brief=1
+build/tests/preview/nuvik_preview_tests --gtest_brief=1
