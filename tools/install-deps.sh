@@ -19,7 +19,7 @@ build_packages=(g++ cmake ninja-build)
 test_packages=(
   "${build_packages[@]}"
   pkg-config libgtest-dev libvterm-dev          # tests: GoogleTest, terminal emulator for screens
-  libpng-dev libansilove-dev ansilove           # nuvik-preview and the README samples
+  libpng-dev libansilove-dev                    # nuvik-preview (it draws the README samples)
   libbenchmark-dev time                         # bench/: Google Benchmark, peak RSS
   clang libclang-rt-14-dev                      # libFuzzer targets
   valgrind clang-format util-linux git          # memcheck, format check of tracked files, setsid
