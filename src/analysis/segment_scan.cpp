@@ -27,9 +27,11 @@
 namespace nuvik::scan {
 namespace {
 
-// Past this many threads memory bandwidth stops a scan from going faster on this kind of
-// machine (measured with bench/, see docs/DEVELOPING.md).
-constexpr int kMostThreads = 8;
+// The most threads a scan takes. Plain line counting stops gaining at 8 on this kind of machine,
+// where memory bandwidth runs out; the scan does more work a byte and was still gaining at 15,
+// all the machine had (1 GiB log against wc -l: 2.39x on 1, 0.54x on 8, 0.39x on 12, 0.32x on
+// 15). Each thread holds about 0.4 MiB.
+constexpr int kMostThreads = 16;
 // A log smaller than this is scanned about as fast by one thread as by starting several
 // (measured: threads took 0.92x the serial time at 4 MiB, 0.68x at 8 MiB, 0.43x at 32 MiB).
 constexpr std::uint64_t kSmallestLog = std::uint64_t{8} << 20;
