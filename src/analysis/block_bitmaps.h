@@ -61,6 +61,26 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
 // trapped word anyway). Plain scalar code, shared by both passes.
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry);
 
+// The bytes the vector pass compares with, each repeated across 32 bytes. Defined in the
+// portable file: the vector file cannot see their values, so the compiler keeps them in
+// registers or reads them as memory operands instead of building each afresh at every use.
+struct alignas(32) ByteSplat {
+  unsigned char bytes[32];
+};
+enum SplatIndex : std::size_t {
+  kSplatLf,
+  kSplatCr,
+  kSplatEndOfFile,
+  kSplatBel,
+  kSplatSpace,
+  kSplatHash,
+  kSplatLowerC,
+  kSplatLowerD,
+  kSplatUpperL,
+  kSplatCount,
+};
+extern const ByteSplat kSplats[kSplatCount];
+
 // Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT).
 bool vector_bitmaps_usable();
 

@@ -18,28 +18,8 @@ struct HalfMasks {
   std::uint32_t traps;
 };
 
-// The bytes compared against, in memory: with more of them than the registers can hold beside
-// the data, the compiler would otherwise build them afresh in every round.
-struct alignas(32) Splat {
-  char bytes[32];
-};
-constexpr Splat splat_of(unsigned char byte) {
-  Splat splat{};
-  for (char& c : splat.bytes) c = static_cast<char>(byte);
-  return splat;
-}
-constexpr Splat kLfs = splat_of(kLf);
-constexpr Splat kCrs = splat_of(kCr);
-constexpr Splat kEndsOfFile = splat_of(kEndOfFile);
-constexpr Splat kBels = splat_of(kBel);
-constexpr Splat kSpaces = splat_of(' ');
-constexpr Splat kHashes = splat_of('#');
-constexpr Splat kLowerCs = splat_of('c');
-constexpr Splat kLowerDs = splat_of('d');
-constexpr Splat kUpperLs = splat_of('L');
-
-__m256i splat(const Splat& splat) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(splat.bytes));
+__m256i splat(SplatIndex index) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(kSplats[index].bytes));
 }
 
 __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
@@ -55,26 +35,26 @@ inline HalfMasks scan_32(const char* at, bool find_local) {
   const __m256i b6 = load(at + 6);
   const __m256i b7 = load(at + 7);
 
-  const __m256i line_end = _mm256_cmpeq_epi8(b0, splat(kLfs));
+  const __m256i line_end = _mm256_cmpeq_epi8(b0, splat(kSplatLf));
   // A CR counts only as the first byte of a CR LF; any other CR is dropped by the piece reader
   // in a way the block scanner does not reproduce.
-  const __m256i lone_cr =
-      _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, splat(kLfs)), _mm256_cmpeq_epi8(b0, splat(kCrs)));
+  const __m256i lone_cr = _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, splat(kSplatLf)),
+                                              _mm256_cmpeq_epi8(b0, splat(kSplatCr)));
   const __m256i traps =
-      _mm256_or_si256(_mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(b0, splat(kEndsOfFile))),
-                      _mm256_cmpeq_epi8(b0, splat(kBels)));
+      _mm256_or_si256(_mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(b0, splat(kSplatEndOfFile))),
+                      _mm256_cmpeq_epi8(b0, splat(kSplatBel)));
 
-  const __m256i space_6 = _mm256_cmpeq_epi8(b6, splat(kSpaces));
-  const __m256i caller = _mm256_and_si256(space_6, _mm256_cmpeq_epi8(b7, splat(kHashes)));
+  const __m256i space_6 = _mm256_cmpeq_epi8(b6, splat(kSplatSpace));
+  const __m256i caller = _mm256_and_si256(space_6, _mm256_cmpeq_epi8(b7, splat(kSplatHash)));
   const __m256i called_at =
-      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kLowerCs)),
-                                        _mm256_cmpeq_epi8(b6, splat(kLowerDs))),
-                       _mm256_cmpeq_epi8(b7, splat(kSpaces)));
+      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kSplatLowerC)),
+                                        _mm256_cmpeq_epi8(b6, splat(kSplatLowerD))),
+                       _mm256_cmpeq_epi8(b7, splat(kSplatSpace)));
   __m256i candidates = _mm256_or_si256(caller, called_at);
   if (find_local) {
     const __m256i local =
-        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kUpperLs)), space_6),
-                         _mm256_cmpeq_epi8(b7, splat(kUpperLs)));
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kSplatUpperL)), space_6),
+                         _mm256_cmpeq_epi8(b7, splat(kSplatUpperL)));
     candidates = _mm256_or_si256(candidates, local);
   }
   return {mask_of(line_end), mask_of(candidates), mask_of(traps)};

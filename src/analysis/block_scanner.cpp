@@ -159,6 +159,21 @@ std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* 
   return out;
 }
 
+namespace {
+
+constexpr ByteSplat splat_of(unsigned char byte) {
+  ByteSplat splat{};
+  for (unsigned char& b : splat.bytes) b = byte;
+  return splat;
+}
+
+}  // namespace
+
+const ByteSplat kSplats[kSplatCount] = {
+    splat_of(kLf), splat_of(kCr), splat_of(kEndOfFile), splat_of(kBel), splat_of(' '),
+    splat_of('#'), splat_of('c'), splat_of('d'),        splat_of('L'),
+};
+
 void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
 
 namespace {
