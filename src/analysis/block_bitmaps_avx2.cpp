@@ -29,7 +29,8 @@ std::uint32_t mask_of(__m256i bytes) {
 }
 
 // Inline: it runs twice per word, and a call per half costs more than the work in it.
-inline HalfMasks scan_32(const char* at, bool find_local) {
+template <bool kFindLocal>
+inline HalfMasks scan_32(const char* at) {
   const __m256i b0 = load(at);
   const __m256i b1 = load(at + 1);
   const __m256i b6 = load(at + 6);
@@ -51,7 +52,7 @@ inline HalfMasks scan_32(const char* at, bool find_local) {
                                         _mm256_cmpeq_epi8(b6, splat(kSplatLowerD))),
                        _mm256_cmpeq_epi8(b7, splat(kSplatSpace)));
   __m256i candidates = _mm256_or_si256(caller, called_at);
-  if (find_local) {
+  if constexpr (kFindLocal) {
     const __m256i local =
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b1, splat(kSplatUpperL)), space_6),
                          _mm256_cmpeq_epi8(b7, splat(kSplatUpperL)));
@@ -60,10 +61,11 @@ inline HalfMasks scan_32(const char* at, bool find_local) {
   return {mask_of(line_end), mask_of(candidates), mask_of(traps)};
 }
 
-}  // namespace
-
-bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
-                        bool find_local, PassOutput& out) {
+// One loop for each choice of local logons, so that the choice is not asked 64 bytes at a time.
+// A template of this file alone (internal linkage): no copy of it can be merged into code built
+// for other processors.
+template <bool kFindLocal>
+bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, PassOutput& out) {
   std::size_t since_line_end = out.carry;
   std::size_t found = out.found;
   // Local copies: the stores through them could otherwise alias the output record itself.
@@ -71,8 +73,8 @@ bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t wo
   std::uint16_t* const positions = out.positions;
   for (std::size_t word = 0; word < words; ++word) {
     const char* const at = data + word * kWordBytes;
-    const HalfMasks low = scan_32(at, find_local);
-    const HalfMasks high = scan_32(at + 32, find_local);
+    const HalfMasks low = scan_32<kFindLocal>(at);
+    const HalfMasks high = scan_32<kFindLocal>(at + 32);
     std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
     if ((low.traps | high.traps) != 0) return false;
     // The piece that runs into the word ends at its first LF, or earlier once it has 256
@@ -104,6 +106,14 @@ bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t wo
   out.carry = since_line_end;
   out.found = found;
   return true;
+}
+
+}  // namespace
+
+bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
+                        bool find_local, PassOutput& out) {
+  return find_local ? build_bitmaps<true>(data, first_word, words, out)
+                    : build_bitmaps<false>(data, first_word, words, out);
 }
 
 }  // namespace nuvik::scan

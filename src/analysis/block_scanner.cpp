@@ -499,12 +499,15 @@ struct BlockRun {
 };
 
 // The candidates of a block in order.
+// The list ends with kNoMoreCandidates, past every line end of the block: a candidate needs its
+// marker's bytes after it, so none stands at the last position a block can have.
+constexpr std::uint16_t kNoMoreCandidates = 0xFFFF;
+static_assert(kBlockBytes - 1 <= kNoMoreCandidates);
 struct CandidateCursor {
   const std::uint16_t* positions;
-  std::size_t count;
   std::size_t taken = 0;
 
-  std::size_t next() { return taken < count ? positions[taken++] : kNowhere; }
+  std::size_t next() { return positions[taken++]; }
 };
 
 }  // namespace
@@ -540,11 +543,12 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
 
   BlockRun run(state, store, data, size);
   const std::uint64_t* const ends = store.line_ends.data();
-  CandidateCursor cursor{store.positions.data(), pass.found};
+  store.positions[pass.found] = kNoMoreCandidates;
+  CandidateCursor cursor{store.positions.data()};
   // A caller line at the end of the block before: this block opens with its second line.
   if (run.record.expect_second_line) run.second_end = next_line_end(ends, 0);
   std::size_t at = cursor.next();
-  while (at != kNowhere) {
+  while (at != kNoMoreCandidates) {
     const Marker marker = confirm(data + at);
     if (marker == Marker::none) {
       at = cursor.next();
