@@ -13,6 +13,7 @@ constexpr std::string_view kSpeedMarker = " at ";
 constexpr std::string_view kBaudMarker = " baud";
 constexpr std::size_t kMaxNodeDigits = 4;  // kMaxNode has four
 constexpr std::size_t kFirstNameSlots = 1024;
+constexpr std::int64_t kLargestSpeed = 999'999'999;  // kMaxSpeedDigits nines
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,14 +37,58 @@ Digits read_digits(std::string_view line, std::size_t at, std::size_t max_digits
   return digits;
 }
 
-bool holds_at(std::string_view line, std::size_t at, std::string_view marker) {
-  return at <= line.size() && line.size() - at >= marker.size() &&
-         std::memcmp(line.data() + at, marker.data(), marker.size()) == 0;
+// Byte by byte: the texts compared here are a few bytes long, shorter than a library call.
+bool same_bytes(const char* a, const char* b, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
 }
 
-std::uint64_t load_word(const char* at, std::size_t length) {
+bool holds_at(std::string_view line, std::size_t at, std::string_view marker) {
+  return at <= line.size() && line.size() - at >= marker.size() &&
+         same_bytes(line.data() + at, marker.data(), marker.size());
+}
+
+// The first occurrence of a marker that starts with a blank, found through its second byte: the
+// logon markers' second bytes are lower case ('c', 'u'), which the upper-case names a BBS writes
+// seldom hold, so the first hit is mostly the marker itself.
+std::size_t find_first(std::string_view line, std::string_view marker) {
+  std::size_t at = 1;
+  for (;;) {
+    at = line.find(marker[1], at);
+    if (at == std::string_view::npos) return at;
+    if (holds_at(line, at - 1, marker)) return at - 1;
+    ++at;
+  }
+}
+
+// Whether " LOCAL LOG ON" stands anywhere in the line. It cannot overlap " called at " except
+// by starting at that marker's last blank, so it lies wholly in the name or in the rest from that
+// blank on; the rest of a plain logon line holds no 'L' at all, which one byte search shows.
+bool holds_local_marker(std::string_view line, std::size_t called) {
+  constexpr std::string_view kLocal = rules::kLocalMarker;
+  if (called == std::string_view::npos) return line.find(kLocal) != std::string_view::npos;
+  if (called >= kLocal.size() && line.substr(0, called).find(kLocal) != std::string_view::npos) {
+    return true;
+  }
+  const std::string_view rest = line.substr(called + rules::kCalledAtMarker.size() - 1);
+  return rest.find(kLocal[1]) != std::string_view::npos &&
+         rest.find(kLocal) != std::string_view::npos;
+}
+
+std::uint64_t load_word(const char* at) {
   std::uint64_t word = 0;
-  std::memcpy(&word, at, length);
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Up to eight bytes as one integer, byte k in bits 8k to 8k + 7.
+std::uint64_t pack_bytes(const char* at, std::size_t length) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    word |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  }
   return word;
 }
 
@@ -92,10 +137,11 @@ void add_speed(StatsTally& tally, std::uint64_t baud, std::int64_t logons) {
 
 // The day and month of a record date, through the tally's one-date cache.
 int lookup_day(StatsTally& tally, std::string_view date) {
-  if (date.size() != tally.cached_length ||
-      std::memcmp(date.data(), tally.cached_text.data(), date.size()) != 0) {
-    tally.cached_length = std::min(date.size(), kDateChars);
-    std::memcpy(tally.cached_text.data(), date.data(), tally.cached_length);
+  const std::size_t length = std::min(date.size(), kDateChars);
+  const std::uint64_t packed = pack_bytes(date.data(), length);
+  if (length != date.size() || length != tally.cached_length || packed != tally.cached_date) {
+    tally.cached_length = length;
+    tally.cached_date = packed;
     tally.cached_day = day_of_date_text(date);
     tally.cached_month = tally.cached_day == kNoDay ? 0 : month_of_day(tally.cached_day);
   }
@@ -157,8 +203,9 @@ LogonSink stats_sink(StatsTally& tally) {
 
 LogonFields read_logon_fields(std::string_view line) {
   LogonFields fields;
-  const std::size_t called = line.find(rules::kCalledAtMarker);
+  const std::size_t called = find_first(line, rules::kCalledAtMarker);
   fields.name = line.substr(0, called);
+  fields.local = holds_local_marker(line, called);
   if (called == std::string_view::npos) return fields;
   const std::size_t hour_at = called + rules::kCalledAtMarker.size();
   if (line.size() - hour_at >= kHourDigits && is_digit(line[hour_at]) &&
@@ -166,8 +213,7 @@ LogonFields read_logon_fields(std::string_view line) {
     const int hour = (line[hour_at] - '0') * 10 + (line[hour_at + 1] - '0');
     if (hour < static_cast<int>(kHours)) fields.hour = hour;
   }
-  fields.local = line.find(rules::kLocalMarker) != std::string_view::npos;
-  const std::size_t using_node = line.find(rules::kUsingNodeMarker);
+  const std::size_t using_node = find_first(line, rules::kUsingNodeMarker);
   if (using_node == std::string_view::npos) return fields;
   const Digits node = read_digits(line, using_node + rules::kUsingNodeMarker.size(), kMaxNodeDigits,
                                   static_cast<std::int64_t>(kMaxNode));
@@ -179,9 +225,8 @@ LogonFields read_logon_fields(std::string_view line) {
   const std::size_t at =
       holds_at(line, node.end, kSpeedMarker) ? node.end : line.find(kSpeedMarker, node.end);
   if (at == std::string_view::npos) return fields;
-  const Digits speed =
-      read_digits(line, at + kSpeedMarker.size(), kMaxSpeedDigits, std::int64_t{999'999'999});
-  if (speed.value < 0 || speed.value > 999'999'999 || !holds_at(line, speed.end, kBaudMarker)) {
+  const Digits speed = read_digits(line, at + kSpeedMarker.size(), kMaxSpeedDigits, kLargestSpeed);
+  if (speed.value < 0 || speed.value > kLargestSpeed || !holds_at(line, speed.end, kBaudMarker)) {
     return fields;
   }
   fields.speed = speed.value;
@@ -270,10 +315,8 @@ void merge_stats(StatsTally& whole, const StatsTally& segment) {
 std::uint64_t name_hash(std::string_view name) {
   std::uint64_t h = kMixA ^ (name.size() * kMixB);
   std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) h = mix((h ^ load_word(name.data() + at, 8)) * kMixA);
-  if (at < name.size()) {
-    h = mix((h ^ load_word(name.data() + at, name.size() - at)) * kMixA);
-  }
+  for (; at + 8 <= name.size(); at += 8) h = mix((h ^ load_word(name.data() + at)) * kMixA);
+  if (at < name.size()) h = mix((h ^ pack_bytes(name.data() + at, name.size() - at)) * kMixA);
   return mix(h);
 }
 
@@ -287,7 +330,7 @@ void add_name(NameTable& table, std::string_view name, std::int64_t logons) {
     for (; table.slots[at].logons != 0; at = (at + 1) & mask) {
       NameSlot& slot = table.slots[at];
       if (slot.hash == hash && slot.length == name.size() &&
-          std::memcmp(table.bytes.data() + slot.offset, name.data(), name.size()) == 0) {
+          same_bytes(table.bytes.data() + slot.offset, name.data(), name.size())) {
         slot.logons += logons;
         return;
       }

@@ -81,7 +81,7 @@ struct StatsTally {
   DaySeen latest_record;
   NameTable names;
   // The last record date looked up, its day and month: logons mostly repeat the date before.
-  std::array<char, kDateChars> cached_text{};
+  std::uint64_t cached_date = 0;  // the text's bytes, byte k in bits 8k to 8k + 7
   std::size_t cached_length = 0;
   int cached_day = kNoDay;
   int cached_month = 0;
