@@ -28,16 +28,21 @@ std::string clock_text(std::uint64_t seconds) {
   return number_text(minutes) + ":" + (rest < 10 ? "0" : "") + number_text(rest);
 }
 
+void paint(Progress& progress) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.start).count();
+  const std::string line =
+      progress_line(progress.label, platform::read_offset(progress.fd), progress.size, seconds);
+  (void)platform::write_standard_error(std::string(kLineStart) + line + std::string(kEraseToEnd));
+  progress.painted = true;
+}
+
+// Repaints every period until the read ends; the end wakes it at once.
 void paint_until_stopped(Progress* progress) {
   std::unique_lock<std::mutex> held(progress->lock);
-  while (!progress->stopping) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - progress->start).count();
-    const std::string line = progress_line(progress->label, platform::read_offset(progress->fd),
-                                           progress->size, seconds);
-    (void)platform::write_standard_error(std::string(kLineStart) + line + std::string(kEraseToEnd));
-    progress->painted = true;
-    progress->wake.wait_for(held, kProgressPeriod, [progress] { return progress->stopping; });
+  while (
+      !progress->wake.wait_for(held, kProgressPeriod, [progress] { return progress->stopping; })) {
+    paint(*progress);
   }
 }
 
@@ -67,7 +72,8 @@ void start_progress(Progress& progress, int fd, std::uint64_t size, std::string 
   progress.label = std::move(label);
   progress.start = std::chrono::steady_clock::now();
   progress.stopping = false;
-  progress.painted = false;
+  // The first paint at once, so that even a read that ends soon has shown where it stood.
+  paint(progress);
   progress.painter = std::thread(paint_until_stopped, &progress);
 }
 
