@@ -17,6 +17,8 @@ constexpr std::size_t kNameColumns = 30;
 constexpr std::size_t kTopBarColumns = 25;
 constexpr std::size_t kRankColumns = 3;
 constexpr std::size_t kEighths = 8;
+// A title date of eight bytes that are all escaped takes 32 columns: both must fit one line.
+constexpr std::size_t kTitleDateColumns = 28;
 constexpr std::string_view kIndent = "  ";
 // U+2588 FULL BLOCK, then U+2589 to U+258F: seven to one eighths of a cell.
 constexpr std::string_view kFullBlock = "\u2588";
@@ -118,9 +120,9 @@ void summary(std::string& out, const StatsReport& report) {
   out += report.local_counted ? " (" + number_text(tally.local) + " local)"
                               : std::string(" (local logons left out)");
   out += "\nBulletin      from ";
-  append_shown(out, report.from_date.view());
+  append_shown_cut(out, report.from_date.view(), kTitleDateColumns);
   out += " to ";
-  append_shown(out, report.to_date.view());
+  append_shown_cut(out, report.to_date.view(), kTitleDateColumns);
   out += "\nRecord dates  ";
   if (tally.first_day == kNoDay) {
     out += "no real date";

@@ -11,6 +11,8 @@
 
 namespace json_reader {
 
+struct Member;
+
 struct Value {
   enum class Kind { null, boolean, number, string, array, object };
   Kind kind = Kind::null;
@@ -18,23 +20,32 @@ struct Value {
   std::string number;  // the number's text as written
   std::string string;  // decoded to UTF-8
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;  // in the order written
+  std::vector<Member> members;  // in the order written
 
   // The member named `name`; throws when there is none, so a missing field fails the test.
-  [[nodiscard]] const Value& at(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return value;
-    }
-    throw std::runtime_error("no member " + std::string(name));
-  }
-  [[nodiscard]] bool has(std::string_view name) const {
-    for (const auto& member : members) {
-      if (member.first == name) return true;
-    }
-    return false;
-  }
+  [[nodiscard]] const Value& at(std::string_view name) const;
+  [[nodiscard]] bool has(std::string_view name) const;
   [[nodiscard]] std::int64_t integer() const { return std::stoll(number); }
 };
+
+struct Member {
+  std::string first;  // the name
+  Value second;
+};
+
+inline const Value& Value::at(std::string_view name) const {
+  for (const auto& [key, value] : members) {
+    if (key == name) return value;
+  }
+  throw std::runtime_error("no member " + std::string(name));
+}
+
+inline bool Value::has(std::string_view name) const {
+  for (const auto& member : members) {
+    if (member.first == name) return true;
+  }
+  return false;
+}
 
 class Reader {
  public:
@@ -124,7 +135,7 @@ class Reader {
       skip_blanks();
       expect(':');
       skip_blanks();
-      value.members.emplace_back(std::move(key), read_value(depth + 1));
+      value.members.push_back(Member{std::move(key), read_value(depth + 1)});
       skip_blanks();
       if (peek() == ',') {
         ++at_;
