@@ -237,7 +237,10 @@ void add_logon(StatsTally& tally, const LogonEvent& event) {
   const int day = lookup_day(tally, event.date);
   if (tally.window.active && (day == kNoDay || !tally.window.keeps(day))) return;
   ++tally.total;
-  const auto weekday = static_cast<std::size_t>(event.weekday) % kWeekdays;
+  // Always 0 to 6 from the scan; anything else would be a fault of the caller, kept in range.
+  const auto weekday = event.weekday >= 0 && event.weekday < static_cast<int>(kWeekdays)
+                           ? static_cast<std::size_t>(event.weekday)
+                           : 0;
   ++tally.weekday[weekday];
   if (day == kNoDay) {
     ++tally.month_unknown;
