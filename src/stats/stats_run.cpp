@@ -28,13 +28,15 @@ struct PassResult {
   std::string_view doing;  // "cannot open", "cannot read"
   int error = 0;
   std::string_view cause;  // our own words, when the system's do not say it
+  bool regular = false;    // the log is a file, which can be read again
 };
 
 struct PassPlan {
   std::string_view path;
   bool exclude_local = false;
-  bool must_read_again = false;  // the log will be read once more: it must be a file
-  std::string label;             // for the progress bar
+  // Why the log must be a file that can be read again, when it must.
+  std::string_view read_again_for;
+  std::string label;  // for the progress bar
 };
 
 void report_failure(std::string_view path, const PassResult& result) {
@@ -61,10 +63,11 @@ PassResult read_log(const PassPlan& plan, const LogonSink& sink, CallerTally& ta
     result.error = file.error;
     return result;
   }
-  if (plan.must_read_again && !file.identity.regular) {
+  result.regular = file.identity.regular;
+  if (!plan.read_again_for.empty() && !result.regular) {
     platform::close_file(file);
     result.doing = "cannot read";
-    result.cause = "--days and a log of very many names need a file that can be read twice";
+    result.cause = plan.read_again_for;
     return result;
   }
   Progress progress;
@@ -110,9 +113,7 @@ std::vector<RankedCaller> ranked(const NameTable& table, std::size_t count) {
 PassResult rank_in_parts(const PassPlan& plan, const DateWindow& window, std::size_t count,
                          std::vector<RankedCaller>& top) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> parts = {{2, 0}, {2, 1}};
-  std::vector<TopCaller> all;
-  std::vector<std::string> names;  // the kept names' bytes, for `all` to point into
-  std::vector<RankedCaller> kept;
+  std::vector<RankedCaller> kept;  // each part's top list; they own the names' bytes
   int pass = 2;
   while (!parts.empty()) {
     const auto [modulus, residue] = parts.back();
@@ -131,6 +132,7 @@ PassResult rank_in_parts(const PassPlan& plan, const DateWindow& window, std::si
     }
     for (RankedCaller& caller : ranked(tally->names, count)) kept.push_back(std::move(caller));
   }
+  std::vector<TopCaller> all;
   all.reserve(kept.size());
   for (const RankedCaller& caller : kept) all.push_back(TopCaller{caller.name, caller.logons});
   top.clear();
@@ -191,7 +193,7 @@ int run_stats(int argc, const char* const* argv) {
 
   int latest_day = kNoDay;
   if (request.window.days > 0) {
-    plan.must_read_again = true;
+    plan.read_again_for = "--days reads the log twice: it must be a regular file";
     plan.label = "pass 1";
     LogonSink dates;
     dates.context = &latest_day;
@@ -227,12 +229,9 @@ int run_stats(int argc, const char* const* argv) {
   report.top = ranked(tally->names, request.top);
   if (tally->names.overflowed) {
     // Read again in parts when the log is a file; a pipe keeps what the table held.
-    platform::FileHandle probe;
-    const bool file = platform::open_shared_log(plan.path, probe) && probe.identity.regular;
-    platform::close_file(probe);
     report.top_exact = false;
-    if (file) {
-      plan.must_read_again = true;
+    if (main_pass.regular) {
+      plan.read_again_for = "the log was replaced by something that cannot be read again";
       const PassResult parts = rank_in_parts(plan, window, request.top, report.top);
       if (!parts.ok) {
         report_failure(plan.path, parts);

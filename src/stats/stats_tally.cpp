@@ -1,6 +1,7 @@
 #include "stats/stats_tally.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "analysis/record_rules.h"
@@ -83,6 +84,14 @@ std::uint64_t load_word(const char* at) {
   return word;
 }
 
+// Eight bytes as one integer, byte k in bits 8k to 8k + 7, whatever the machine's byte order.
+std::uint64_t pack_word(const char* at) {
+  if constexpr (std::endian::native == std::endian::little) return load_word(at);
+  std::uint64_t word = 0;
+  for (std::size_t k = 8; k-- > 0;) word = (word << 8) | static_cast<unsigned char>(at[k]);
+  return word;
+}
+
 // Up to eight bytes as one integer, byte k in bits 8k to 8k + 7.
 std::uint64_t pack_bytes(const char* at, std::size_t length) {
   std::uint64_t word = 0;
@@ -138,7 +147,9 @@ void add_speed(StatsTally& tally, std::uint64_t baud, std::int64_t logons) {
 // The day and month of a record date, through the tally's one-date cache.
 int lookup_day(StatsTally& tally, std::string_view date) {
   const std::size_t length = std::min(date.size(), kDateChars);
-  const std::uint64_t packed = pack_bytes(date.data(), length);
+  // Dates mostly have all eight characters: one load then.
+  const std::uint64_t packed =
+      length == kDateChars ? pack_word(date.data()) : pack_bytes(date.data(), length);
   if (length != date.size() || length != tally.cached_length || packed != tally.cached_date) {
     tally.cached_length = length;
     tally.cached_date = packed;

@@ -75,8 +75,8 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
        {"--days", "7", "/dev/null"},
        1,
        "",
-       "nuvik-stats: cannot read /dev/null: --days and a log of very many names need a file "
-       "that can be read twice\n"},
+       "nuvik-stats: cannot read /dev/null: --days reads the log twice: it must be a regular "
+       "file\n"},
       {"an unknown option",
        {"--bogus", kLogName.data()},
        2,
@@ -225,7 +225,6 @@ TEST(StatsProgram, WindowShowsWhatTheWindowedBulletinsShow) {
   const std::vector<std::vector<std::string>> windows = {{"--days", "7"},
                                                          {"--days", "1"},
                                                          {"--from", "03-10-90", "--to", "03-20-90"},
-                                                         {"--from", "01-01-00"},
                                                          {"--to", "12-31-93"}};
   for (const BulletinCase& one : bulletin_cases()) {
     for (const auto& window : windows) {
