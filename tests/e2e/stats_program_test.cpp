@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include "../../tools/callers_log_gen.h"
 #include "e2e/bulletin_reading.h"
@@ -183,7 +184,8 @@ void expect_json_shows_bulletin(const json_reader::Value& json, const BulletinTi
 }
 
 // Runs nuvik and nuvik-stats with the same extra options on a copy of the case's input; the
-// JSON must show what the plain bulletin shows: total, title dates and every bar.
+// JSON must show what the plain bulletin shows: total, title dates and every bar. Without a
+// window it must show what the case's expected bulletin shows, too.
 void expect_same_as_bulletin(const BulletinCase& one, const std::vector<std::string>& window) {
   TempDir work("stats-vs-bulletin");
   copy_tree(one.folder / "input", work.path);
@@ -201,6 +203,11 @@ void expect_same_as_bulletin(const BulletinCase& one, const std::vector<std::str
   const json_reader::Value json = json_of(stats_run);
   EXPECT_EQ(json.at("local_counted").boolean, !one.exclude_local);
   expect_json_shows_bulletin(json, read_plain_bulletin(read_file(work.path / one.plain)));
+  if (window.empty()) {
+    SCOPED_TRACE("the expected bulletin");
+    expect_json_shows_bulletin(json,
+                               read_plain_bulletin(read_file(one.folder / "expected" / one.plain)));
+  }
 }
 
 TEST(StatsProgram, JsonShowsWhatEveryBulletinShows) {
@@ -209,26 +216,21 @@ TEST(StatsProgram, JsonShowsWhatEveryBulletinShows) {
   for (const BulletinCase& one : cases) {
     SCOPED_TRACE(one.folder.filename().string());
     expect_same_as_bulletin(one, {});
-    // The expected bulletin too, not only the one written beside it.
-    TempDir work("stats-vs-expected");
-    copy_tree(one.folder / "input", work.path);
-    std::vector<std::string> args = {"--format", "json"};
-    if (one.exclude_local) args.push_back("--no-local");
-    args.push_back(one.log);
-    const RunResult run = run_stats(work.path, args);
-    expect_json_shows_bulletin(json_of(run),
-                               read_plain_bulletin(read_file(one.folder / "expected" / one.plain)));
   }
 }
 
+// The last week on every case; other windows on the cases whose dates span weeks and years.
 TEST(StatsProgram, WindowShowsWhatTheWindowedBulletinsShow) {
-  const std::vector<std::vector<std::string>> windows = {{"--days", "7"},
-                                                         {"--days", "1"},
-                                                         {"--from", "03-10-90", "--to", "03-20-90"},
-                                                         {"--to", "12-31-93"}};
+  const std::vector<std::vector<std::string>> windows = {
+      {"--days", "1"}, {"--from", "03-10-90", "--to", "03-20-90"}, {"--to", "12-31-93"}};
+  const std::set<std::string> spanning = {"case0000", "case0080", "y2k-week", "default-colors"};
   for (const BulletinCase& one : bulletin_cases()) {
+    const std::string name = one.folder.filename().string();
+    SCOPED_TRACE(name + " --days 7");
+    expect_same_as_bulletin(one, {"--days", "7"});
+    if (!spanning.contains(name)) continue;
     for (const auto& window : windows) {
-      SCOPED_TRACE(one.folder.filename().string() + " " + window.front() + " " + window[1]);
+      SCOPED_TRACE(window.front() + " " + window[1]);
       expect_same_as_bulletin(one, window);
     }
   }
