@@ -109,6 +109,9 @@ ParsedWindow parse_window_options(const std::string_view* from, const std::strin
   return parsed;
 }
 
+// The texts below name the limits in words.
+static_assert(kMaxWindowDays == 36525 && kFirstCalendarYear == 1980 && kCalendarYears == 100);
+
 std::string_view window_problem_text(WindowProblem problem) {
   switch (problem) {
     case WindowProblem::none:

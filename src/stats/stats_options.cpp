@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/command_line.h"
+#include "stats/stats_progress.h"
 
 namespace nuvik::stats {
 namespace {
@@ -25,33 +26,40 @@ constexpr std::array<platform::OptionSpec, 7> kOptions = {{
 }};
 constexpr std::size_t kMaxTopDigits = 4;  // kMaxTop has four
 
+// The usage text and the messages name these limits in words.
+static_assert(kMaxTop == 1000 && kDefaultTop == 10 && kMaxWindowDays == 36525);
+static_assert(kProgressMinBytes == std::uint64_t{64} << 20);
+
 constexpr std::string_view kUsage =
-    "Usage: nuvik-stats [--from MM-DD-YY] [--to MM-DD-YY] [--days N] [--no-local] [--top N]\n"
-    "                   [--format text|json|csv] [--table NAME]... LOG\n"
+    "Usage: nuvik-stats [--from MM-DD-YY] [--to MM-DD-YY] [--days N] [--no-local]\n"
+    "                   [--top N] [--format text|json|csv] [--table NAME]... LOG\n"
     "\n"
-    "Reports on a BBS callers log: logons per weekday (the counts the Day of Week Usage\n"
-    "bulletin shows), per hour, weekday by hour, per node, per month, per connection speed,\n"
-    "and the callers with the most logons. Reads LOG with the bulletins' own rules, writes\n"
-    "only to standard output and never touches a bulletin.\n"
+    "Reports on a BBS callers log: logons per weekday (the counts the Day of Week\n"
+    "Usage bulletin shows), per hour, weekday by hour, per node, per month, per\n"
+    "connection speed, and the callers with the most logons. Reads LOG with the\n"
+    "bulletins' own rules, writes only to standard output, never touches a bulletin.\n"
     "\n"
-    "  --from MM-DD-YY  count only logons whose record date is on or after that day\n"
-    "  --to MM-DD-YY    ... on or before that day (years 80-99 are 1980-1999, 00-79 are\n"
-    "                   2000-2079); a record whose date is no real date is left out\n"
-    "  --days N         only the last N days, up to the latest real record date in LOG\n"
-    "                   (not today's clock, so a run can be repeated); LOG is read twice\n"
-    "  --no-local       leave local logons out, as settings line 6 N does for the bulletins\n"
-    "  --top N          how many callers the top list names (0 to 1000, default 10); the\n"
-    "                   list is exact: a log of very many names is read again in parts\n"
+    "  --from MM-DD-YY  only logons whose record date is on or after that day\n"
+    "  --to MM-DD-YY    ... on or before that day (years 80-99 are 1980-1999,\n"
+    "                   00-79 are 2000-2079); a record whose date is no real date\n"
+    "                   is left out\n"
+    "  --days N         only the last N days, up to the latest real record date in\n"
+    "                   LOG (not today's clock, so a run can be repeated); LOG is\n"
+    "                   read twice\n"
+    "  --no-local       leave local logons out, as settings line 6 N does\n"
+    "  --top N          how many callers the top list names (0 to 1000, default\n"
+    "                   10); exact: a log of very many names is read again in parts\n"
+    "                   (from a pipe it cannot be, and is marked as approximate)\n"
     "  --format F       text (default: tables with bars), json (one object) or csv\n"
     "  --table NAME     csv only, may be repeated: summary, weekday (default), hour,\n"
     "                   weekday_hour, node, month, speed or top\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
-    "A field a logon line lacks (or that is not digits) counts under \"?\". On a log over 64 MB\n"
-    "a progress bar is shown on standard error when that is a terminal.\n"
-    "Exit code 0 with a result, 1 when LOG cannot be opened or read or the output cannot be\n"
-    "written, 2 for a usage error.\n";
+    "A field a logon line lacks (or that is not digits) counts under \"?\". On a log\n"
+    "over 64 MiB a progress bar is shown on standard error when that is a terminal.\n"
+    "Exit code 0 with a result, 1 when LOG cannot be opened or read or the output\n"
+    "cannot be written, 2 for a usage error.\n";
 
 StatsRequest usage_error(std::string_view problem, std::string_view argument = {}) {
   StatsRequest request;

@@ -99,7 +99,7 @@ struct StatsTally {
 
 // One logon into the tally, as the listener does it; garbage lines count under "?" buckets.
 void add_logon(StatsTally& tally, const LogonEvent& event);
-// One record date, for a window's title dates.
+// One record date, for a window's title dates; a date that is no real day changes nothing.
 void add_record_date(StatsTally& tally, std::string_view date);
 // Adds a later part of the log (a finished segment) to `whole`.
 void merge_stats(StatsTally& whole, const StatsTally& segment);
@@ -119,6 +119,7 @@ struct LogonFields {
 // Adds `logons` for `name` (when it falls in the table's part); sets `overflowed` when a new name
 // does not fit.
 void add_name(NameTable& table, std::string_view name, std::int64_t logons);
+// The hash that places a name in the table and in a part; any bytes, the empty name too.
 [[nodiscard]] std::uint64_t name_hash(std::string_view name);
 
 struct TopCaller {
