@@ -38,46 +38,6 @@ Digits read_digits(std::string_view line, std::size_t at, std::size_t max_digits
   return digits;
 }
 
-// Byte by byte: the texts compared here are a few bytes long, shorter than a library call.
-bool same_bytes(const char* a, const char* b, std::size_t length) {
-  for (std::size_t k = 0; k < length; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
-}
-
-bool holds_at(std::string_view line, std::size_t at, std::string_view marker) {
-  return at <= line.size() && line.size() - at >= marker.size() &&
-         same_bytes(line.data() + at, marker.data(), marker.size());
-}
-
-// The first occurrence of a marker that starts with a blank, found through its second byte: the
-// logon markers' second bytes are lower case ('c', 'u'), which the upper-case names a BBS writes
-// seldom hold, so the first hit is mostly the marker itself.
-std::size_t find_first(std::string_view line, std::string_view marker) {
-  std::size_t at = 1;
-  for (;;) {
-    at = line.find(marker[1], at);
-    if (at == std::string_view::npos) return at;
-    if (holds_at(line, at - 1, marker)) return at - 1;
-    ++at;
-  }
-}
-
-// Whether " LOCAL LOG ON" stands anywhere in the line. It cannot overlap " called at " except
-// by starting at that marker's last blank, so it lies wholly in the name or in the rest from that
-// blank on; the rest of a plain logon line holds no 'L' at all, which one byte search shows.
-bool holds_local_marker(std::string_view line, std::size_t called) {
-  constexpr std::string_view kLocal = rules::kLocalMarker;
-  if (called == std::string_view::npos) return line.find(kLocal) != std::string_view::npos;
-  if (called >= kLocal.size() && line.substr(0, called).find(kLocal) != std::string_view::npos) {
-    return true;
-  }
-  const std::string_view rest = line.substr(called + rules::kCalledAtMarker.size() - 1);
-  return rest.find(kLocal[1]) != std::string_view::npos &&
-         rest.find(kLocal) != std::string_view::npos;
-}
-
 std::uint64_t load_word(const char* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
@@ -99,6 +59,65 @@ std::uint64_t pack_bytes(const char* at, std::size_t length) {
     word |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
   }
   return word;
+}
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+
+// The first `byte` at or after `from`, eight bytes at a time: the lines are short, shorter than
+// a library search pays off for. The lowest flagged byte of the zero test is always a true one.
+std::size_t find_byte(std::string_view line, std::size_t from, char byte) {
+  const std::uint64_t pattern = kLowBits * static_cast<unsigned char>(byte);
+  std::size_t at = from;
+  for (; at + 8 <= line.size(); at += 8) {
+    const std::uint64_t word = pack_word(line.data() + at) ^ pattern;
+    const std::uint64_t zero = (word - kLowBits) & ~word & kTopBits;
+    if (zero != 0) return at + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+  }
+  for (; at < line.size(); ++at) {
+    if (line[at] == byte) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Byte by byte: the texts compared here are a few bytes long, shorter than a library call.
+bool same_bytes(const char* a, const char* b, std::size_t length) {
+  for (std::size_t k = 0; k < length; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
+bool holds_at(std::string_view line, std::size_t at, std::string_view marker) {
+  return at <= line.size() && line.size() - at >= marker.size() &&
+         same_bytes(line.data() + at, marker.data(), marker.size());
+}
+
+// The first occurrence of a marker that starts with a blank, found through its second byte: the
+// logon markers' second bytes are lower case ('c', 'u'), which the upper-case names a BBS writes
+// seldom hold, so the first hit is mostly the marker itself.
+std::size_t find_first(std::string_view line, std::string_view marker) {
+  std::size_t at = 1;
+  for (;;) {
+    at = find_byte(line, at, marker[1]);
+    if (at == std::string_view::npos) return at;
+    if (holds_at(line, at - 1, marker)) return at - 1;
+    ++at;
+  }
+}
+
+// Whether " LOCAL LOG ON" stands anywhere in the line. It cannot overlap " called at " except
+// by starting at that marker's last blank, so it lies wholly in the name or in the rest from that
+// blank on; the rest of a plain logon line holds no 'L' at all, which one byte search shows.
+bool holds_local_marker(std::string_view line, std::size_t called) {
+  constexpr std::string_view kLocal = rules::kLocalMarker;
+  if (called == std::string_view::npos) return line.find(kLocal) != std::string_view::npos;
+  if (called >= kLocal.size() && line.substr(0, called).find(kLocal) != std::string_view::npos) {
+    return true;
+  }
+  const std::string_view rest = line.substr(called + rules::kCalledAtMarker.size() - 1);
+  return find_byte(rest, 0, kLocal[1]) != std::string_view::npos &&
+         rest.find(kLocal) != std::string_view::npos;
 }
 
 constexpr std::uint64_t kMixA = 0x9E3779B97F4A7C15ull;
