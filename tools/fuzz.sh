@@ -11,7 +11,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(settings color_file scanner run segments text_screen rip)
+  targets=(settings color_file scanner run segments text_screen rip stats)
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DNUVIK_FUZZ=ON -DNUVIK_SANITIZE=ON \
@@ -23,11 +23,14 @@ status=0
 for target in "${targets[@]}"; do
   work=$root/build-fuzz/corpus/$target
   mkdir -p "$work"
+  seeds=$root/tests/fuzz/corpus/$target
+  # The statistics take their input as the scanner does (a switch byte, then the log).
+  [[ $target == stats ]] && seeds=$root/tests/fuzz/corpus/scanner
   echo "== fuzz_$target for ${seconds}s"
   # setsid: no controlling terminal, whatever the target does.
   if ! setsid build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$root/build-fuzz/findings/$target-" -max_len=262144 -rss_limit_mb=2048 \
-      "$work" "$root/tests/fuzz/corpus/$target" 2>build-fuzz/fuzz_"$target".log; then
+      "$work" "$seeds" 2>build-fuzz/fuzz_"$target".log; then
     status=1
     echo "fuzz_$target found a problem:"
   fi

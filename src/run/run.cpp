@@ -7,6 +7,7 @@
 
 #include "analysis/callers_log.h"
 #include "analysis/chart.h"
+#include "analysis/date_window.h"
 #include "bulletins/ansi_bulletin.h"
 #include "bulletins/ascii_bulletin.h"
 #include "bulletins/rip_bulletin.h"
@@ -41,7 +42,7 @@ constexpr std::size_t kLogBuffer = 512 * 1024;
 constexpr std::size_t kBulletinBuffer = 16 * 1024;
 
 constexpr std::string_view kUsage =
-    "Usage: nuvik [--check] [SETTINGS-FILE]\n"
+    "Usage: nuvik [--check] [--days N | --from MM-DD-YY --to MM-DD-YY] [SETTINGS-FILE]\n"
     "\n"
     "Counts the logons per weekday in a BBS callers log and writes the \"Day of Week Usage\"\n"
     "bulletin as ANSI, plain and RIPscrip files.\n"
@@ -59,11 +60,22 @@ constexpr std::string_view kUsage =
     "\n"
     "  --check    read the settings and NUVIK.COL, say what a run would meet, change nothing;\n"
     "             exit 0 when a run would report nothing, 1 otherwise\n"
+    "  --days N   count only the logons of the last N days, up to the latest real date of a\n"
+    "             caller record in the log (not today's clock)\n"
+    "  --from MM-DD-YY, --to MM-DD-YY\n"
+    "             count only the logons whose record date falls on or after / on or before\n"
+    "             that day (years 80-99 are 1980-1999, 00-79 are 2000-2079)\n"
+    "             With a window the bulletins' title names the first and last record dates\n"
+    "             inside it, and a record whose date is no real date is left out.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
 constexpr std::string_view kCheckOption = "--check";
-constexpr platform::OptionSpec kOptions[] = {{kCheckOption, false}};
+constexpr std::string_view kDaysOption = "--days";
+constexpr std::string_view kFromOption = "--from";
+constexpr std::string_view kToOption = "--to";
+constexpr platform::OptionSpec kOptions[] = {
+    {kCheckOption, false}, {kDaysOption, true}, {kFromOption, true}, {kToOption, true}};
 
 // A failure as the run reports it: the console row, and the cause for a log on standard error.
 struct Failure {
@@ -105,6 +117,42 @@ struct Run {
 Run& the_run() {
   static Run run;
   return run;
+}
+
+// Counts per real day for a date window; outside the Run record, which a fuzzing build renews
+// for every run, because it is large and only a windowed run uses it.
+DayLedger& the_day_ledger() {
+  static DayLedger ledger;
+  return ledger;
+}
+
+// The window options, checked; `problem_argument` names the option whose value is wrong.
+ParsedWindow read_window_options(const platform::CommandLine& line,
+                                 std::string_view& problem_argument) {
+  std::string_view values[3];
+  const std::string_view* given[3] = {nullptr, nullptr, nullptr};
+  const std::string_view names[3] = {kFromOption, kToOption, kDaysOption};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (const platform::GivenOption* option = line.find(names[k])) {
+      values[k] = option->value;
+      given[k] = &values[k];
+    }
+  }
+  const ParsedWindow parsed = parse_window_options(given[0], given[1], given[2]);
+  switch (parsed.problem) {
+    case WindowProblem::bad_from:
+      problem_argument = kFromOption;
+      break;
+    case WindowProblem::bad_to:
+      problem_argument = kToOption;
+      break;
+    case WindowProblem::bad_days:
+      problem_argument = kDaysOption;
+      break;
+    default:
+      problem_argument = {};
+  }
+  return parsed;
 }
 
 #ifdef NUVIK_FUZZING
@@ -368,6 +416,13 @@ void run_bulletins(int argc, char** argv) {
                                  platform::problem_text(line.problem));
     platform::exit_process(1);
   }
+  std::string_view window_argument;
+  const ParsedWindow window_options = read_window_options(line, window_argument);
+  if (window_options.problem != WindowProblem::none) {
+    platform::report_usage_error(kProgram, window_argument,
+                                 window_problem_text(window_options.problem));
+    platform::exit_process(1);
+  }
   const std::string_view settings_path = line.has_operand ? line.operand : kDefaultSettingsPath;
   if (line.find(kCheckOption) != nullptr) platform::exit_process(check_settings(settings_path));
   platform::ignore_broken_pipes();
@@ -402,10 +457,21 @@ void run_bulletins(int argc, char** argv) {
   }
   open_streams(run.settings);
 
-  if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally)) {
+  // A window is worked out after the one pass, from counts per real day: a growing log or a
+  // pipe is read once, and --days needs the latest date before it can tell what is inside.
+  const bool windowed = window_options.request.active();
+  DayLedger& ledger = the_day_ledger();
+  if (windowed) clear_day_ledger(ledger);
+  const LogonSink ledger_sink = day_ledger_sink(ledger);
+  if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
+                        windowed ? &ledger_sink : nullptr)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(Failure{
         "Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});
+  }
+  if (windowed) {
+    run.tally = windowed_tally(run.tally, ledger,
+                               resolve_window(window_options.request, ledger.latest_day));
   }
   build_chart(run.tally, run.settings.bbs_name.view(), run.chart, run.colors, run.texts);
 

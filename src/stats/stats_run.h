@@ -1,0 +1,15 @@
+// The nuvik-stats run: the request, the passes over the log (a first one for --days, more for a
+// log of too many names), the report on standard output and the one-line failures on standard
+// error. The only part of the program that decides what is shown and the exit code.
+#pragma once
+
+#include <string_view>
+
+#include "stats/stats_report.h"
+
+namespace nuvik::stats {
+
+// Runs the program; returns kExitResult, kExitLogFailure or kExitUsage.
+[[nodiscard]] int run_stats(int argc, const char* const* argv);
+
+}  // namespace nuvik::stats

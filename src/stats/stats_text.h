@@ -1,0 +1,32 @@
+// Text of the log in reports: escaped so that no byte of a log can steer the terminal, the JSON
+// reader or the spreadsheet that shows it. No I/O.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nuvik::stats {
+
+// For the text and CSV reports: printable ASCII as it stands, every other byte and the
+// backslash itself as \xNN (upper-case hex), so the result is plain ASCII.
+void append_shown(std::string& out, std::string_view text);
+// The same, cut to at most `columns` characters: a longer result ends in "...".
+void append_shown_cut(std::string& out, std::string_view text, std::size_t columns);
+
+// A JSON string with its quotes: well-formed UTF-8 as it stands, except that '"', '\' and the
+// control characters (C0, DEL and C1) are escaped; every byte that is not part of well-formed
+// UTF-8 is written \u00XX, the code point of the same number.
+void append_json_string(std::string& out, std::string_view text);
+
+// A CSV field: the shown text, in double quotes when it holds a comma, a quote or a blank at
+// either end (quotes doubled).
+void append_csv_field(std::string& out, std::string_view text);
+
+void append_number(std::string& out, std::int64_t value);
+// Right-aligned in `width` columns.
+void append_padded(std::string& out, std::string_view text, std::size_t width);
+// Left-aligned in `width` columns.
+void append_left(std::string& out, std::string_view text, std::size_t width);
+
+}  // namespace nuvik::stats

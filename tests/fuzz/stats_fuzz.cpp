@@ -1,0 +1,162 @@
+// Any callers log gives valid statistics: the JSON report is valid JSON whose weekday counts sum
+// to its total, every table adds up, the weekdays are the bulletins' counts, a window gives what
+// the bulletins' window gives, the text report fits 79 columns and holds no control byte, and a
+// scan in segments merged in log order gives what one pass gives.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "analysis/date_window.h"
+#include "fuzz/fuzz_support.h"
+#include "stats/json_reader.h"
+#include "stats/stats_report_csv.h"
+#include "stats/stats_report_json.h"
+#include "stats/stats_report_text.h"
+#include "stats/stats_rows.h"
+#include "stats/stats_support.h"
+
+namespace {
+
+using nuvik::stats::StatsTally;
+
+nuvik::WindowRequest window_of(std::uint8_t control) {
+  nuvik::WindowRequest request;
+  switch ((control >> 1) & 3) {
+    case 1:
+      request.from_day = nuvik::parse_typed_date("01-01-90");
+      request.to_day = nuvik::parse_typed_date("12-31-99");
+      break;
+    case 2:
+      request.days = 1 + (control >> 3);
+      break;
+    case 3:
+      request.from_day = nuvik::parse_typed_date("01-01-00");
+      break;
+    default:
+      break;
+  }
+  return request;
+}
+
+std::int64_t sum_of(const std::vector<nuvik::stats::KeyedCount>& rows) {
+  std::int64_t sum = 0;
+  for (const auto& row : rows) sum += row.logons;
+  return sum;
+}
+
+void check_sums(const StatsTally& tally) {
+  std::int64_t weekdays = 0;
+  for (const std::int64_t count : tally.weekday) weekdays += count;
+  std::int64_t hours = tally.hour_unknown;
+  for (const std::int64_t count : tally.hour) hours += count;
+  std::int64_t cells = tally.hour_unknown;
+  for (const auto& day : tally.weekday_hour) {
+    for (const std::int64_t count : day) cells += count;
+  }
+  fuzz::require(weekdays == tally.total, "weekdays sum to the total");
+  fuzz::require(hours == tally.total, "hours sum to the total");
+  fuzz::require(cells == tally.total, "weekday by hour sums to the total");
+  fuzz::require(sum_of(nuvik::stats::node_rows(tally)) == tally.total, "nodes sum");
+  fuzz::require(sum_of(nuvik::stats::month_rows(tally)) == tally.total, "months sum");
+  fuzz::require(sum_of(nuvik::stats::speed_rows(tally)) == tally.total, "speeds sum");
+  std::int64_t names = 0;
+  for (const auto& caller : nuvik::stats::top_callers(tally.names, SIZE_MAX)) {
+    names += caller.logons;
+  }
+  fuzz::require(names == tally.total, "names sum");
+}
+
+// Lines that end in `line_end`, hold no control byte and are at most `most` columns wide.
+void check_text(const std::string& text, std::string_view line_end, std::size_t most) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find(line_end, start);
+    fuzz::require(end != std::string::npos, "every line ends");
+    std::size_t columns = 0;
+    for (std::size_t k = start; k < end; ++k) {
+      const auto byte = static_cast<unsigned char>(text[k]);
+      fuzz::require(byte >= 0x20 && byte != 0x7F, "no control byte in a report");
+      columns += (byte & 0xC0) != 0x80 ? 1 : 0;
+    }
+    fuzz::require(columns <= most, "79 columns at most");
+    start = end + line_end.size();
+  }
+}
+
+// No CR, Ctrl-Z or line of 256 characters: lines are the pieces, so cutting at caller lines
+// cuts where a parallel scan may.
+bool is_plain_lines(std::string_view log) {
+  std::size_t line = 0;
+  for (const char c : log) {
+    if (c == '\r' || c == '\x1a') return false;
+    line = c == '\n' ? 0 : line + 1;
+    if (line >= nuvik::kLinePieceChars) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t control = data[0];
+  const bool exclude_local = (control & 1) != 0;
+  const std::string_view log(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  // The bulletins' window from counts per day, to hold the statistics' window against.
+  auto ledger = std::make_unique<nuvik::DayLedger>();
+  nuvik::CallerTally bulletin;
+  stats_support::scan_text(log, true, exclude_local, bulletin, nuvik::day_ledger_sink(*ledger));
+  const nuvik::WindowRequest request = window_of(control);
+  const nuvik::DateWindow window = nuvik::resolve_window(request, ledger->latest_day);
+
+  const auto scan = stats_support::scan_stats(log, window, exclude_local);
+  const StatsTally& tally = *scan.tally;
+  fuzz::require(scan.bulletin == bulletin, "the same bulletin tally with either listener");
+  check_sums(tally);
+  nuvik::CallerTally titles = bulletin;
+  if (window.active) {
+    nuvik::window_title_dates(window, tally.earliest_record, tally.latest_record, titles);
+  }
+  const nuvik::CallerTally windowed = nuvik::windowed_tally(bulletin, *ledger, window);
+  fuzz::require(titles.from_date == windowed.from_date && titles.to_date == windowed.to_date,
+                "the bulletins' title dates");
+  for (std::size_t day = 0; day < nuvik::kWeekdays; ++day) {
+    fuzz::require(tally.weekday[day] == windowed.counts[day], "the bulletins' weekday counts");
+  }
+
+  const std::string json = stats_support::json_of(tally, titles, 10);
+  std::string error;
+  const json_reader::Value value = json_reader::read_json(json, error);
+  fuzz::require(error.empty(), "valid JSON");
+  std::int64_t weekdays = 0;
+  for (const auto& member : value.at("weekday").members) weekdays += member.second.integer();
+  fuzz::require(weekdays == value.at("total").integer(), "JSON weekdays sum to its total");
+  fuzz::require(value.at("total").integer() == tally.total, "JSON total");
+
+  nuvik::stats::StatsReport report;
+  report.tally = &tally;
+  report.log_path = log.substr(0, 40);
+  report.from_date = titles.from_date;
+  report.to_date = titles.to_date;
+  report.top_asked = 10;
+  for (const auto& caller : nuvik::stats::top_callers(tally.names, 10)) {
+    report.top.push_back({std::string(caller.name), caller.logons});
+  }
+  nuvik::stats::find_busiest(report);
+  check_text(nuvik::stats::text_report(report), "\n", nuvik::stats::kTextColumns);
+  for (std::size_t table = 0; table < nuvik::stats::kCsvTableNames.size(); ++table) {
+    check_text(nuvik::stats::csv_table(report, static_cast<nuvik::stats::CsvTable>(table)), "\r\n",
+               SIZE_MAX);
+  }
+
+  if (is_plain_lines(log)) {
+    for (const std::size_t every : {2u, 7u}) {
+      const auto parts = stats_support::scan_stats_in_segments(log, every, window, exclude_local);
+      fuzz::require(stats_support::json_of(*parts.tally, titles, 10) == json,
+                    "segments merged give one pass");
+    }
+  }
+  return 0;
+}
