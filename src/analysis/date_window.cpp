@@ -79,6 +79,10 @@ void merge_ledger_segment(void* context, void* segment_context) {
   segment.in_use = false;
 }
 
+void drop_ledger_segment(void* segment_context) {
+  static_cast<DayLedger*>(segment_context)->in_use = false;
+}
+
 DaySeen seen_day(const DayLedger& ledger, int day) {
   DaySeen seen;
   seen.day = day;
@@ -176,6 +180,7 @@ LogonSink day_ledger_sink(DayLedger& ledger) {
   sink.on_record_date = note_record_date;
   sink.new_segment = new_ledger_segment;
   sink.merge_segment = merge_ledger_segment;
+  sink.drop_segment = drop_ledger_segment;
   return sink;
 }
 

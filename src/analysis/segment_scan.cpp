@@ -37,6 +37,9 @@ constexpr int kMostThreads = 16;
 constexpr std::uint64_t kSmallestLog = std::uint64_t{8} << 20;
 // Enough segments per thread that one slow segment does not hold the others up.
 constexpr std::size_t kSegmentsPerThread = 4;
+// With a listener each segment has a context of its own (nuvik-stats' tables, the days of a
+// date window): no more than this many at once.
+constexpr int kMostListenedThreads = 8;
 constexpr std::size_t kMostSegments = static_cast<std::size_t>(kMostThreads) * 8;
 constexpr std::uint64_t kSmallestSegment = std::uint64_t{1} << 20;
 // A cut is looked for this far after its planned place, and the lines at a cut must be this
@@ -325,10 +328,13 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   const std::uint64_t end = find_end(source);
   if (end <= source.start) return SegmentsResult::not_used;
   const std::uint64_t span = end - source.start;
+  // A listener holds a context for each segment until it is merged: then one segment a thread,
+  // on at most kMostListenedThreads, keeps its memory in bounds.
+  const std::uint64_t segments_wanted =
+      state.sink != nullptr ? static_cast<std::uint64_t>(std::min(threads, kMostListenedThreads))
+                            : static_cast<std::uint64_t>(threads) * kSegmentsPerThread;
   const std::uint64_t target =
-      tuned ? tuned_segment_bytes()
-            : std::max(kSmallestSegment,
-                       span / (static_cast<std::uint64_t>(threads) * kSegmentsPerThread));
+      tuned ? tuned_segment_bytes() : std::max(kSmallestSegment, span / segments_wanted);
   static Plan plan;
   plan = plan_segments(source, source.start, end, target);
   if (plan.count < 2 && !tuned) return SegmentsResult::not_used;
@@ -336,10 +342,16 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   static std::array<SegmentResult, kMostSegments> results;
   for (std::size_t k = 0; k < plan.count; ++k) {
     results[k] = SegmentResult{};
-    if (state.sink != nullptr) {
-      results[k].sink = *state.sink;
-      results[k].sink.context = state.sink->new_segment(state.sink->context);
+    if (state.sink == nullptr) continue;
+    results[k].sink = *state.sink;
+    results[k].sink.context = state.sink->new_segment(state.sink->context);
+    if (results[k].sink.context != nullptr) continue;
+    // The listener has no room for this many: the serial scan reads it all.
+    for (std::size_t given = 0; given < k; ++given) {
+      if (state.sink->drop_segment != nullptr)
+        state.sink->drop_segment(results[given].sink.context);
     }
+    return SegmentsResult::not_used;
   }
   Work work;
   work.source = &source;

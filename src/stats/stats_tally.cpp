@@ -199,6 +199,7 @@ void on_merge_segment(void* context, void* segment) {
   const std::unique_ptr<StatsTally> part(static_cast<StatsTally*>(segment));
   merge_stats(*static_cast<StatsTally*>(context), *part);
 }
+void on_drop_segment(void* segment) { delete static_cast<StatsTally*>(segment); }
 
 template <std::size_t N>
 void add_all(std::array<std::int64_t, N>& to, const std::array<std::int64_t, N>& from) {
@@ -228,6 +229,7 @@ LogonSink stats_sink(StatsTally& tally) {
   if (tally.window.active) sink.on_record_date = on_record_date;
   sink.new_segment = on_new_segment;
   sink.merge_segment = on_merge_segment;
+  sink.drop_segment = on_drop_segment;
   return sink;
 }
 
