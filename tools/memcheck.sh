@@ -11,5 +11,6 @@ cmake --build build
 valgrind=(/usr/bin/valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite)
 export NUVIK_E2E_WRAPPER="${valgrind[*]}"
 "${valgrind[@]}" build/tests/nuvik_tests --gtest_brief=1
+"${valgrind[@]}" build/tests/stats/nuvik_stats_tests --gtest_brief=1
 build/tests/nuvik_e2e_tests --gtest_brief=1
 build/tests/preview/nuvik_preview_tests --gtest_brief=1
