@@ -69,10 +69,11 @@ struct Outcome {
   int bells = 0;
 };
 
-Outcome scan(std::string_view log, char flag, Reader reader) {
+Outcome scan(std::string_view log, char flag, Reader reader, bool numbers_shown = true) {
   const UseReader use(reader);
   const int bells_before = platform::console().bells_rung;
-  const auto result = scan_support::scan_log(log, flag, reader != Reader::exact);
+  const auto result =
+      scan_support::scan_log(log, flag, reader != Reader::exact, nullptr, numbers_shown);
   Outcome outcome;
   outcome.tally = result.tally;
   outcome.ok = result.ok;
@@ -419,6 +420,24 @@ std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
     log += piece;
   }
   return log;
+}
+
+// With no terminal to show them, the caller numbers stay off the console (no cell, no bell) and
+// the tally is still exactly the exact reader's with the numbers shown.
+TEST(BlockScanner, NumbersNotShownChangeOnlyTheConsole) {
+  const std::string with_bell = kHeader + "CALLER #12\a3\r\n" + kLogon + "CALLER #4\r\n" + kLogon;
+  for (const std::string& log : {generated(7, 300'000), hostile_log(9, 200'000, true), with_bell}) {
+    const Outcome want = scan(log, 'Y', Reader::exact);
+    const Outcome blank =
+        scan(std::string_view(log).substr(0, log.find('\n') + 1), 'Y', Reader::exact);
+    for (const Reader reader : {Reader::exact, Reader::block, Reader::segments_small}) {
+      SCOPED_TRACE(name_of(reader));
+      const Outcome got = scan(log, 'Y', reader, false);
+      EXPECT_TRUE(got.tally == want.tally);
+      EXPECT_EQ(got.rows, blank.rows);
+      EXPECT_EQ(got.bells, 0);
+    }
+  }
 }
 
 // Small logs: a block with only a few records, where every record's effect shows at the end.

@@ -485,7 +485,7 @@ struct BlockRun {
   }
 
   void finish() {
-    show_numbers();
+    if (state.numbers_shown) show_numbers();
     store_date();
     state.to_weekday = weekday;
     state.record = record;

@@ -87,10 +87,11 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
 }
 
 bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink) {
+                      const LogonSink* sink, bool numbers_shown) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
   scan::begin_scan(state, tally, &screen, exclude_local, sink);
+  state.numbers_shown = numbers_shown;
   // The part of a large log that is there now goes to threads; what is appended meanwhile, the
   // last line and everything after a segment that needs the console in its turn, is read here.
   const scan::SegmentsResult segments = scan::scan_segments(state, log);

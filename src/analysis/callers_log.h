@@ -17,9 +17,10 @@ void read_log_header(std::string_view first_line, CallerTally& tally);
 
 // Reads the callers log from its second line to its end (as the file is found while reading)
 // and fills the tally; local logons are left out of the count when `exclude_local`. `sink`, when
-// given, hears of every record date and counted logon. False on a read error: the tally is then
-// incomplete.
+// given, hears of every record date and counted logon. `numbers_shown` false when no terminal
+// will ever show the console: the caller numbers then stay off its progress row. False on a
+// read error: the tally is then incomplete.
 bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink = nullptr);
+                      const LogonSink* sink = nullptr, bool numbers_shown = true);
 
 }  // namespace nuvik

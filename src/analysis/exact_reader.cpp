@@ -36,6 +36,7 @@ void write_caller_number(ScanState& state, std::string_view shown) {
 }
 
 void show_caller_number(ScanState& state, std::string_view number) {
+  if (!state.numbers_shown) return;
   // Spaces between the digits are left out; everything else, tabs included, is shown.
   std::array<char, kShownNumberChars> shown;
   shown[0] = '#';
@@ -115,6 +116,7 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* s
   state.sink = sink;
   state.screen = screen;
   state.needs_console = false;
+  state.numbers_shown = true;
   state.exclude_local = exclude_local;
   state.record = rules::RecordState{};
   state.to_weekday = weekday_of_date(tally.to_date.view());

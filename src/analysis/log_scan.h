@@ -45,6 +45,9 @@ struct ScanState {
   // Set in a segment that met what only the console can show in its turn (a caller number that
   // rings the bell): the segment is given up and read again in order.
   bool needs_console = false;
+  // False when no terminal will ever show the console (none was attached): the caller numbers
+  // then never reach the progress row, which spares their work on every record.
+  bool numbers_shown = true;
   bool exclude_local = false;
   rules::RecordState record;
   // Weekday of tally->to_date, worked out once each time the date changes.

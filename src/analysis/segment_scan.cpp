@@ -213,6 +213,7 @@ void scan_segment(const Source& source, const Segment& segment, const ScanState&
   ScanState state;
   begin_scan(state, result.tally, nullptr, whole.exclude_local,
              whole.sink != nullptr ? &result.sink : nullptr);
+  state.numbers_shown = whole.numbers_shown;
   scan_stream(state, reader);
   result.record = state.record;
   result.to_weekday = state.to_weekday;

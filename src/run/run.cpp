@@ -429,7 +429,8 @@ void run_bulletins(int argc, char** argv) {
   Run& run = the_run();
   bind_bulletins(run);
   platform::ConsoleScreen& screen = platform::console();
-  platform::console_attach_terminal();
+  // Without a terminal now there is none later: nobody will see the caller numbers.
+  const bool console_shown = platform::console_attach_terminal();
   draw_banner(screen);
 
   run.settings_path = settings_path;
@@ -464,7 +465,7 @@ void run_bulletins(int argc, char** argv) {
   if (windowed) clear_day_ledger(ledger);
   const LogonSink ledger_sink = day_ledger_sink(ledger);
   if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
-                        windowed ? &ledger_sink : nullptr)) {
+                        windowed ? &ledger_sink : nullptr, console_shown)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(Failure{
         "Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});

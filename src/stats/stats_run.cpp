@@ -80,7 +80,8 @@ PassResult read_log(const PassPlan& plan, const LogonSink& sink, CallerTally& ta
   bool read_ok = platform::read_line_piece(reader, first_line) != platform::ReadStatus::error;
   if (read_ok) {
     read_log_header(first_line.view(), tally);
-    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink);
+    // The statistics never show the console: no caller numbers on its progress row.
+    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink, false);
   }
   stop_progress(progress);
   platform::close_file(file);
