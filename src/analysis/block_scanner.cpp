@@ -330,6 +330,8 @@ struct BlockRun {
   const char* data;
   std::size_t size;  // of the block
   bool exclude_local;
+  const bool numbers_shown;
+  const LogonSink* const sink;
   rules::RecordState record;
   std::size_t second_start = 0;  // where the awaited second line starts
   std::size_t second_end = 0;    // and where it ends (kNowhere: in the next block)
@@ -348,6 +350,8 @@ struct BlockRun {
         data(block_data),
         size(block_size),
         exclude_local(scan_state.exclude_local),
+        numbers_shown(scan_state.numbers_shown),
+        sink(scan_state.sink),
         record(scan_state.record),
         date_at(scan_state.tally->to_date.bytes.data()),
         date_length(scan_state.tally->to_date.length),
@@ -402,8 +406,10 @@ struct BlockRun {
 
   [[gnu::always_inline]] void apply_effect(const rules::PieceEffect& effect, std::size_t line_end) {
     if (effect.shows_number) {
-      store.numbers[callers++] = {offset_of(effect.number.data()),
-                                  offset_of(effect.number.data() + effect.number.size())};
+      if (numbers_shown) {
+        store.numbers[callers++] = {offset_of(effect.number.data()),
+                                    offset_of(effect.number.data() + effect.number.size())};
+      }
       second_start = line_end + 1;
       // Known now, it spares looking the second line's end up again for its marker.
       second_end =
@@ -418,12 +424,12 @@ struct BlockRun {
     }
     if (effect.takes_from_date) take_from_date();
     if (effect.counted) ++counts[static_cast<std::size_t>(weekday)];
-    if (state.sink != nullptr) tell_sink(effect);
+    if (sink != nullptr) tell_sink(effect);
   }
 
   // The listener hears the same events as from the exact reader, in the same order.
   void tell_sink(const rules::PieceEffect& effect) const {
-    const LogonSink& sink = *state.sink;
+    const LogonSink& sink = *this->sink;
     const std::string_view date(date_at, date_length);
     if (effect.date_changes && !effect.shows_number && sink.on_record_date != nullptr) {
       sink.on_record_date(sink.context, date);
@@ -485,7 +491,7 @@ struct BlockRun {
   }
 
   void finish() {
-    if (state.numbers_shown) show_numbers();
+    if (numbers_shown) show_numbers();
     store_date();
     state.to_weekday = weekday;
     state.record = record;
