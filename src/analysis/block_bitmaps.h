@@ -16,6 +16,10 @@ inline constexpr std::size_t kBitmapReach = 7;
 // 256 characters (a CR before the LF is dropped and does not count). The passes mark where each
 // such piece ends as if a line ended there, so a line of any length is read in one pass.
 inline constexpr std::size_t kPieceChars = 256;
+// A piece can reach 256 characters in a word only when at least this many of its bytes carry
+// into the word: the piece takes at most 64 more there (its LF included), 64 being also the
+// trailing zero count of a word without an LF.
+inline constexpr std::size_t kLongPieceCarry = kPieceChars - kWordBytes - 1;
 
 // Marker candidates, found from three bytes at fixed offsets from the candidate's first byte:
 //   "CALLER #"       ' ' at 6, '#' at 7

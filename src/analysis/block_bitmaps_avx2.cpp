@@ -78,9 +78,10 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
     std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
     if ((low.traps | high.traps) != 0) return false;
     // The piece that runs into the word ends at its first LF, or earlier once it has 256
-    // characters: only then is the slow count needed.
-    const std::size_t reach = ends != 0 ? static_cast<std::size_t>(_tzcnt_u64(ends)) : kWordBytes;
-    if (since_line_end + reach + 1 >= kPieceChars) {
+    // characters: only then is the slow count needed, and only a piece that has run on through
+    // three words can get there.
+    if (since_line_end >= kLongPieceCarry &&
+        since_line_end + static_cast<std::size_t>(_tzcnt_u64(ends)) + 1 >= kPieceChars) {
       ends = add_piece_ends(at, ends, &since_line_end);
     } else if (ends != 0) {
       // Lines inside the word are shorter than a word; only the bytes after the last end carry.

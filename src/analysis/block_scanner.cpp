@@ -99,9 +99,8 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
       traps |= lone_cr | equal_bytes(b0, kEndOfFile) | equal_bytes(b0, kBel);
     }
     if (traps != 0) return false;
-    const std::size_t reach =
-        ends != 0 ? static_cast<std::size_t>(std::countr_zero(ends)) : kWordBytes;
-    if (since_line_end + reach + 1 >= kPieceChars) {
+    if (since_line_end >= kLongPieceCarry &&
+        since_line_end + static_cast<std::size_t>(std::countr_zero(ends)) + 1 >= kPieceChars) {
       ends = add_piece_ends(data + word * kWordBytes, ends, &since_line_end);
     } else if (ends != 0) {
       since_line_end = static_cast<std::size_t>(std::countl_zero(ends));
