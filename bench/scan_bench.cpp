@@ -31,7 +31,8 @@ const std::string& log_text() {
 
 enum class Reader { block_vector, block_portable, exact };
 
-void scan(benchmark::State& state, Reader reader, char flag) {
+// `shown`: the caller numbers go to the console's progress row, as when a terminal shows it.
+void scan(benchmark::State& state, Reader reader, char flag, bool shown = true) {
   const std::string& storage = log_text();
   const std::string_view log(storage.data(), storage.size() - nuvik::platform::kReadSlack);
   nuvik::scan::use_block_scanner(reader != Reader::exact);
@@ -43,7 +44,7 @@ void scan(benchmark::State& state, Reader reader, char flag) {
     nuvik::LineText first;
     (void)nuvik::platform::read_line_piece(text, first);
     nuvik::read_log_header(first.view(), tally);
-    benchmark::DoNotOptimize(nuvik::scan_callers_log(text, flag == 'N', tally));
+    benchmark::DoNotOptimize(nuvik::scan_callers_log(text, flag == 'N', tally, nullptr, shown));
     total = tally.total;
   }
   nuvik::scan::use_block_scanner(true);
@@ -56,6 +57,8 @@ void scan(benchmark::State& state, Reader reader, char flag) {
 }  // namespace
 
 BENCHMARK_CAPTURE(scan, block_vector, Reader::block_vector, 'Y')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scan, block_vector_no_terminal, Reader::block_vector, 'Y', false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scan, block_vector_local_excluded, Reader::block_vector, 'N')
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scan, block_portable, Reader::block_portable, 'Y')->Unit(benchmark::kMillisecond);
