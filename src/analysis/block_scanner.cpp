@@ -403,44 +403,54 @@ struct BlockRun {
 
   std::uint32_t offset_of(const char* at) const { return static_cast<std::uint32_t>(at - data); }
 
-  [[gnu::always_inline]] void apply_effect(const rules::PieceEffect& effect, std::size_t line_end) {
-    if (effect.shows_number) {
-      if (numbers_shown) {
-        store.numbers[callers++] = {offset_of(effect.number.data()),
-                                    offset_of(effect.number.data() + effect.number.size())};
-      }
-      second_start = line_end + 1;
-      // Known now, it spares looking the second line's end up again for its marker.
-      second_end =
-          second_start < size ? next_line_end(store.line_ends.data(), second_start) : kNowhere;
-    }
-    if (effect.date_changes) {
-      if (effect.date.empty()) {
-        clear_date();
-      } else {
-        set_date(offset_of(effect.date.data()), effect.date.size());
-      }
-    }
-    if (effect.takes_from_date) take_from_date();
-    if (effect.counted) ++counts[static_cast<std::size_t>(weekday)];
-    if (sink != nullptr) tell_sink(effect);
-  }
+  // The effects of one piece that ends at `line_end`, applied to the block's locals as the
+  // rules tell them; the listener hears the same events as from the exact reader, in order.
+  // `next_end` is where the line after it ends, when the reader knows that already.
+  struct PieceEffects {
+    BlockRun& run;
+    std::size_t line_end;
+    std::size_t next_end = kNowhere;
 
-  // The listener hears the same events as from the exact reader, in the same order.
-  void tell_sink(const rules::PieceEffect& effect) const {
-    const LogonSink& sink = *this->sink;
-    const std::string_view date(date_at, date_length);
-    if (effect.date_changes && !effect.shows_number && sink.on_record_date != nullptr) {
-      sink.on_record_date(sink.context, date);
+    [[gnu::always_inline]] void caller_line(std::string_view number) {
+      if (run.numbers_shown) {
+        run.store.numbers[run.callers++] = {run.offset_of(number.data()),
+                                            run.offset_of(number.data() + number.size())};
+      }
+      run.second_start = line_end + 1;
+      // Known now, it spares looking the second line's end up again for its marker.
+      if (next_end != kNowhere) {
+        run.second_end = next_end;
+      } else {
+        run.second_end = run.second_start < run.size
+                             ? next_line_end(run.store.line_ends.data(), run.second_start)
+                             : kNowhere;
+      }
+      run.clear_date();
     }
-    if (effect.counted && sink.on_logon != nullptr) {
-      const char* const end = effect.logon.data() + effect.logon.size();
-      const std::size_t begin = line_start(store.line_ends.data(), offset_of(effect.logon.data()));
-      sink.on_logon(
-          sink.context,
-          LogonEvent{
-              {data + begin, static_cast<std::size_t>(end - (data + begin))}, date, weekday});
+    [[gnu::always_inline]] void record_date(std::string_view date) {
+      if (date.empty()) {
+        run.clear_date();
+      } else {
+        run.set_date(run.offset_of(date.data()), date.size());
+      }
+      if (run.sink != nullptr && run.sink->on_record_date != nullptr) {
+        run.sink->on_record_date(run.sink->context, {run.date_at, run.date_length});
+      }
     }
+    [[gnu::always_inline]] void take_from_date() { run.take_from_date(); }
+    [[gnu::always_inline]] void count(std::string_view logon) {
+      ++run.counts[static_cast<std::size_t>(run.weekday)];
+      if (run.sink != nullptr && run.sink->on_logon != nullptr) run.tell_logon(logon);
+    }
+  };
+
+  void tell_logon(std::string_view logon) const {
+    const std::size_t begin = line_start(store.line_ends.data(), offset_of(logon.data()));
+    const char* const end = logon.data() + logon.size();
+    sink->on_logon(sink->context,
+                   LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
+                              {date_at, date_length},
+                              weekday});
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.
@@ -454,12 +464,48 @@ struct BlockRun {
     }
     piece.local = facts.local;
     piece.end = data + content_end;
-    apply_effect(rules::record_step(record, piece, exclude_local), line_end);
+    PieceEffects effects{*this, line_end};
+    rules::record_step(record, piece, exclude_local, effects);
   }
 
   // A second line without any marker.
   void apply_bare_second_line() {
-    apply_effect(rules::record_step(record, rules::PieceFacts{}, exclude_local), 0);
+    PieceEffects effects{*this, 0};
+    rules::record_step(record, rules::PieceFacts{}, exclude_local, effects);
+  }
+
+  // The common record, read without the general walk below: a caller line with no other
+  // candidate, then its second line with " called at " as its only candidate. `next` points at
+  // the candidates after the caller line's. When the two lines are that, applies them exactly as
+  // the walk would, and returns true; otherwise applies nothing and returns false.
+  [[gnu::always_inline]] bool apply_plain_record(std::size_t at, const std::uint16_t* next) {
+    const std::uint64_t* const ends = store.line_ends.data();
+    const std::size_t caller_end = next_line_end(ends, at);
+    const std::size_t caller_content = content_end_of(data, caller_end);
+    const std::size_t called = next[0];
+    const std::size_t second = caller_end + 1;
+    if (at + rules::kCallerMarker.size() > caller_content || called <= caller_end ||
+        second >= size) {
+      return false;
+    }
+    const std::size_t logon_end = next_line_end(ends, second);
+    if (called > logon_end || next[1] <= logon_end || confirm(data + called) != Marker::called_at) {
+      return false;
+    }
+    const std::size_t logon_content = content_end_of(data, logon_end);
+    if (called + rules::kCalledAtMarker.size() > logon_content) return false;
+    rules::PieceFacts caller;
+    caller.caller = data + at;
+    caller.end = data + caller_content;
+    PieceEffects caller_effects{*this, caller_end, logon_end};
+    rules::record_step(record, caller, exclude_local, caller_effects);
+    rules::PieceFacts logon;
+    logon.called_at = data + called;
+    logon.using_node = has_using_node(called, logon_content);
+    logon.end = data + logon_content;
+    PieceEffects logon_effects{*this, logon_end};
+    rules::record_step(record, logon, exclude_local, logon_effects);
+    return true;
   }
 
   // Puts the block's caller numbers on the progress row as writing each in its turn would have
@@ -556,6 +602,12 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
   while (at != kNoMoreCandidates) {
     const Marker marker = confirm(data + at);
     if (marker == Marker::none) {
+      at = cursor.next();
+      continue;
+    }
+    if (marker == Marker::caller && !run.record.expect_second_line &&
+        run.apply_plain_record(at, cursor.positions + cursor.taken)) {
+      ++cursor.taken;  // the logon line's candidate
       at = cursor.next();
       continue;
     }

@@ -57,7 +57,7 @@ void show_caller_number(ScanState& state, std::string_view number) {
   state.progress_last = length;
 }
 
-void count(ScanState& state) {
+void count_logon(ScanState& state) {
   CallerTally& tally = *state.tally;
   // Counts stop at the largest 32-bit value instead of wrapping into nonsense.
   if (tally.total == INT32_MAX) return;
@@ -65,24 +65,38 @@ void count(ScanState& state) {
   ++tally.counts[static_cast<std::size_t>(state.to_weekday)];
 }
 
-void apply(ScanState& state, const rules::PieceEffect& effect, std::string_view line) {
-  if (effect.shows_number) show_caller_number(state, effect.number);
-  if (effect.date_changes) set_to_date(state, effect.date);
-  CallerTally& tally = *state.tally;
-  if (effect.takes_from_date && !tally.from_known) {
+// The effects of one piece on the tally, the progress row and the listener. `line` is the
+// piece's text, for the listener.
+struct PieceEffects {
+  ScanState& state;
+  std::string_view line;
+
+  void caller_line(std::string_view number) {
+    show_caller_number(state, number);
+    set_to_date(state, {});
+  }
+  void record_date(std::string_view date) {
+    set_to_date(state, date);
+    const LogonSink* const sink = state.sink;
+    if (sink != nullptr && sink->on_record_date != nullptr) {
+      sink->on_record_date(sink->context, state.tally->to_date.view());
+    }
+  }
+  void take_from_date() {
+    CallerTally& tally = *state.tally;
+    if (tally.from_known) return;
     tally.from_date = tally.to_date;
     tally.from_known = true;
   }
-  if (effect.counted) count(state);
-  const LogonSink* sink = state.sink;
-  if (sink == nullptr) return;
-  if (effect.date_changes && !effect.shows_number && sink->on_record_date != nullptr) {
-    sink->on_record_date(sink->context, tally.to_date.view());
+  void count(std::string_view) {
+    count_logon(state);
+    const LogonSink* const sink = state.sink;
+    if (sink != nullptr && sink->on_logon != nullptr) {
+      sink->on_logon(sink->context,
+                     LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
+    }
   }
-  if (effect.counted && sink->on_logon != nullptr) {
-    sink->on_logon(sink->context, LogonEvent{line, tally.to_date.view(), state.to_weekday});
-  }
-}
+};
 
 const char* find_in(std::string_view text, std::string_view marker) {
   const std::size_t at = text.find(marker);
@@ -141,12 +155,14 @@ void scan_piece(ScanState& state, std::string_view piece) {
   facts.using_node = content.find(rules::kUsingNodeMarker) != std::string_view::npos;
   facts.local = content.find(rules::kLocalMarker) != std::string_view::npos;
   facts.end = content.data() + content.size();
-  apply(state, rules::record_step(state.record, facts, state.exclude_local), content);
+  PieceEffects effects{state, content};
+  rules::record_step(state.record, facts, state.exclude_local, effects);
 }
 
 void finish_scan(ScanState& state) {
   flush_progress(state);
-  apply(state, rules::record_end(state.record), {});
+  PieceEffects effects{state, {}};
+  rules::record_end(state.record, effects);
 }
 
 void flush_progress(ScanState& state) {

@@ -1,7 +1,7 @@
 // The record rules of the callers log, written once: what one piece of the log means for the
-// tally, given what the piece holds and whether it is the second line of a caller record. Pure:
-// no reader, no tally, no console. Both readers only find pieces and their markers, call the
-// step and apply its effect.
+// tally, given what the piece holds and whether it is the second line of a caller record. No
+// reader, no tally, no console: both readers only find pieces and their markers and call the
+// step, which tells them the piece's effects to apply.
 #pragma once
 
 #include <algorithm>
@@ -34,65 +34,61 @@ struct PieceFacts {
   const char* end = nullptr;
 };
 
-// What a piece does to the tally, in this order: the current date changes (a caller line
-// empties it, its second line sets it from its logon date), the from date is taken if none is
-// known yet, and the piece is counted once under the current date.
-struct PieceEffect {
-  bool date_changes = false;
-  std::string_view date;         // the new current date (empty: none)
-  bool takes_from_date = false;  // the from date becomes the current date, unless known
-  bool counted = false;
-  bool shows_number = false;  // a caller line: its number goes to the console
-  std::string_view number;    // the raw caller number (spaces still in it)
-  std::string_view logon;     // the counted logon line's text, for tallies beyond the weekday
-};
-
 // The state the rules carry from one piece to the next.
 struct RecordState {
   bool expect_second_line = false;  // the piece before was a caller line
 };
 
-// One piece: its effect, and the state for the next piece. A logon line (" called at " and
+// What a piece does to the tally reaches the reader through `effects`, in this order:
+//   effects.caller_line(number)  a caller line: its raw number (spaces still in it) goes to the
+//                                console, and the current date is emptied until its second line
+//   effects.record_date(date)    a logon line as second line sets the current date from its
+//                                logon date (empty when the line ends before it)
+//   effects.take_from_date()     the from date becomes the current date, unless one is known
+//   effects.count(logon)         the piece is counted once under the current date; `logon` is the
+//                                text from " called at " on, for tallies beyond the weekday
+// The readers apply each as it comes, so nothing is built to be asked again.
+//
+// One piece: its effects, and the state for the next piece. A logon line (" called at " and
 // " using Node ") is counted unless local logons are left out and it is a local one; a caller
 // line is never counted, and neither is the record's second line when it is no logon line. The
 // second line of a record is read for its date and markers only: a "CALLER #" in it starts no
 // record.
-[[nodiscard]] inline PieceEffect record_step(RecordState& state, const PieceFacts& facts,
-                                             bool exclude_local) {
-  PieceEffect effect;
+template <typename Effects>
+[[gnu::always_inline]] inline void record_step(RecordState& state, const PieceFacts& facts,
+                                               bool exclude_local, Effects& effects) {
   const bool logon = facts.called_at != nullptr && facts.using_node;
   if (state.expect_second_line) {
     state.expect_second_line = false;
     if (logon) {
-      effect.date_changes = true;
       const char* const date = facts.called_at + kDateOffset;
-      if (date < facts.end) {
-        effect.date = {
-            date, std::min<std::size_t>(kDateChars, static_cast<std::size_t>(facts.end - date))};
-      }
+      effects.record_date(
+          date < facts.end
+              ? std::string_view(date, std::min<std::size_t>(
+                                           kDateChars, static_cast<std::size_t>(facts.end - date)))
+              : std::string_view());
     }
-    effect.takes_from_date = true;
+    effects.take_from_date();
   } else if (facts.caller != nullptr) {
     const char* const number = facts.caller + kCallerMarker.size();
-    effect.shows_number = true;
-    effect.number = {number, std::min<std::size_t>(kCallerNumberChars,
-                                                   static_cast<std::size_t>(facts.end - number))};
-    effect.date_changes = true;  // to empty, until the second line says otherwise
+    effects.caller_line(std::string_view(
+        number,
+        std::min<std::size_t>(kCallerNumberChars, static_cast<std::size_t>(facts.end - number))));
     state.expect_second_line = true;
-    return effect;
+    return;
   }
-  effect.counted = logon && !(exclude_local && facts.local);
-  if (effect.counted) effect.logon = {facts.called_at, facts.end};
-  return effect;
+  if (logon && !(exclude_local && facts.local)) {
+    effects.count(
+        std::string_view(facts.called_at, static_cast<std::size_t>(facts.end - facts.called_at)));
+  }
 }
 
 // The end of the log: a caller line with no second line still takes its (empty) date as the
 // from date, if none is known.
-[[nodiscard]] inline PieceEffect record_end(RecordState& state) {
-  PieceEffect effect;
-  effect.takes_from_date = state.expect_second_line;
+template <typename Effects>
+inline void record_end(RecordState& state, Effects& effects) {
+  if (state.expect_second_line) effects.take_from_date();
   state.expect_second_line = false;
-  return effect;
 }
 
 }  // namespace nuvik::rules
