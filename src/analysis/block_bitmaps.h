@@ -74,8 +74,6 @@ struct alignas(32) ByteSplat {
 enum SplatIndex : std::size_t {
   kSplatLf,
   kSplatCr,
-  kSplatEndOfFile,
-  kSplatBel,
   kSplatSpace,
   kSplatHash,
   kSplatLowerC,
@@ -84,6 +82,10 @@ enum SplatIndex : std::size_t {
   kSplatCount,
 };
 extern const ByteSplat kSplats[kSplatCount];
+// A table for a lookup of each byte by its low four bits, in both 16-byte halves: BEL at 7,
+// Ctrl-Z at 10, and elsewhere 0xFF, which no byte below 0x80 equals. A byte equals what it looks
+// up exactly when it is a BEL or a Ctrl-Z.
+extern const ByteSplat kBellOrEndOfFile;
 
 // Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT).
 bool vector_bitmaps_usable();

@@ -15,7 +15,7 @@ namespace {
 struct HalfMasks {
   std::uint32_t line_ends;
   std::uint32_t candidates;
-  std::uint32_t traps;
+  __m256i traps;  // tested once for both halves
 };
 
 __m256i splat(SplatIndex index) {
@@ -41,9 +41,13 @@ inline HalfMasks scan_32(const char* at) {
   // in a way the block scanner does not reproduce.
   const __m256i lone_cr = _mm256_andnot_si256(_mm256_cmpeq_epi8(b1, splat(kSplatLf)),
                                               _mm256_cmpeq_epi8(b0, splat(kSplatCr)));
-  const __m256i traps =
-      _mm256_or_si256(_mm256_or_si256(lone_cr, _mm256_cmpeq_epi8(b0, splat(kSplatEndOfFile))),
-                      _mm256_cmpeq_epi8(b0, splat(kSplatBel)));
+  // BEL and Ctrl-Z in one compare: each byte looks its low four bits up in a table that holds
+  // them at 7 and 10 (a byte with its top bit set looks up 0).
+  const __m256i bell_or_end = _mm256_cmpeq_epi8(
+      _mm256_shuffle_epi8(
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(kBellOrEndOfFile.bytes)), b0),
+      b0);
+  const __m256i traps = _mm256_or_si256(lone_cr, bell_or_end);
 
   const __m256i space_6 = _mm256_cmpeq_epi8(b6, splat(kSplatSpace));
   const __m256i caller = _mm256_and_si256(space_6, _mm256_cmpeq_epi8(b7, splat(kSplatHash)));
@@ -58,7 +62,7 @@ inline HalfMasks scan_32(const char* at) {
                          _mm256_cmpeq_epi8(b7, splat(kSplatUpperL)));
     candidates = _mm256_or_si256(candidates, local);
   }
-  return {mask_of(line_end), mask_of(candidates), mask_of(traps)};
+  return {mask_of(line_end), mask_of(candidates), traps};
 }
 
 // One loop for each choice of local logons, so that the choice is not asked 64 bytes at a time.
@@ -76,13 +80,17 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
     const HalfMasks low = scan_32<kFindLocal>(at);
     const HalfMasks high = scan_32<kFindLocal>(at + 32);
     std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
-    if ((low.traps | high.traps) != 0) return false;
+    const __m256i traps = _mm256_or_si256(low.traps, high.traps);
+    if (_mm256_testz_si256(traps, traps) == 0) return false;
     // The piece that runs into the word ends at its first LF, or earlier once it has 256
     // characters: only then is the slow count needed, and only a piece that has run on through
     // three words can get there.
     if (since_line_end >= kLongPieceCarry &&
         since_line_end + static_cast<std::size_t>(_tzcnt_u64(ends)) + 1 >= kPieceChars) {
-      ends = add_piece_ends(at, ends, &since_line_end);
+      // Through a copy: the count itself, its address never taken, stays in a register.
+      std::size_t carry = since_line_end;
+      ends = add_piece_ends(at, ends, &carry);
+      since_line_end = carry;
     } else if (ends != 0) {
       // Lines inside the word are shorter than a word; only the bytes after the last end carry.
       since_line_end = static_cast<std::size_t>(_lzcnt_u64(ends));

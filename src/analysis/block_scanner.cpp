@@ -101,7 +101,9 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
     if (traps != 0) return false;
     if (since_line_end >= kLongPieceCarry &&
         since_line_end + static_cast<std::size_t>(std::countr_zero(ends)) + 1 >= kPieceChars) {
-      ends = add_piece_ends(data + word * kWordBytes, ends, &since_line_end);
+      std::size_t carry = since_line_end;  // see the vector pass
+      ends = add_piece_ends(data + word * kWordBytes, ends, &carry);
+      since_line_end = carry;
     } else if (ends != 0) {
       since_line_end = static_cast<std::size_t>(std::countl_zero(ends));
     } else {
@@ -166,12 +168,23 @@ constexpr ByteSplat splat_of(unsigned char byte) {
   return splat;
 }
 
+constexpr ByteSplat bell_or_end_of_file_table() {
+  ByteSplat table{};
+  for (std::size_t k = 0; k < sizeof table.bytes; ++k) {
+    const std::size_t low = k % 16;
+    table.bytes[k] = low == (kBel & 0x0F) ? kBel : low == (kEndOfFile & 0x0F) ? kEndOfFile : 0xFF;
+  }
+  return table;
+}
+
 }  // namespace
 
 const ByteSplat kSplats[kSplatCount] = {
-    splat_of(kLf), splat_of(kCr), splat_of(kEndOfFile), splat_of(kBel), splat_of(' '),
-    splat_of('#'), splat_of('c'), splat_of('d'),        splat_of('L'),
+    splat_of(kLf), splat_of(kCr), splat_of(' '), splat_of('#'),
+    splat_of('c'), splat_of('d'), splat_of('L'),
 };
+const ByteSplat kBellOrEndOfFile = bell_or_end_of_file_table();
+static_assert((kBel & 0x0F) != (kEndOfFile & 0x0F) && kBel < 0x80 && kEndOfFile < 0x80);
 
 void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
 
