@@ -11,6 +11,11 @@
 # (the processor to pin to, default the last usable one) and SIZE (for a generated log, default
 # 1G) can be set in the environment. Needs taskset and /usr/bin/time (util-linux, time).
 set -euo pipefail
+# Detached from the terminal once, here, so that nuvik never paints the console (as from a
+# nightly event) and every command runs alike, without a wrapper of its own to time.
+if [[ -z ${NUVIK_BENCH_DETACHED:-} ]]; then
+  NUVIK_BENCH_DETACHED=1 exec setsid -w "$0" "$@"
+fi
 runs=${RUNS:-11}
 cpus=$(taskset -pc $$ | sed 's/.*: //')
 cpu=${CPU:-$(echo "$cpus" | tr ',' '\n' | tail -1 | sed 's/.*-//')}
@@ -27,8 +32,8 @@ seconds() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Detached from the terminal, so the console is never painted, as from a nightly event.
-nuvik=(env -C "$work" setsid -w "$build/nuvik" NUVIK.CFG)
+cd "$work"
+nuvik=("$build/nuvik" NUVIK.CFG)
 
 # One line of the table: medians of both and of the pairs' ratios, on all processors or one.
 row() {
@@ -60,7 +65,6 @@ for pin in all one; do
   row "grep -c" "$pin" grep -c called "$log"
   output=/dev/null
 done
-(cd "$work" && setsid -w /usr/bin/time -v -o "$work/time.txt" "$build/nuvik" NUVIK.CFG \
-  </dev/null >/dev/null 2>&1)
+/usr/bin/time -v -o "$work/time.txt" "${nuvik[@]}" </dev/null >/dev/null 2>&1
 echo "nuvik peak RSS: $(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt") KB"
 grep -a -o '[0-9]* Total Callers' "$work/DOW.ASC" || true

@@ -2,7 +2,7 @@
 # Writes the log that a long line or a power cut makes of a callers log: 64 MiB of real records,
 # then one line of 128 MiB without a line end, then 64 MiB of NUL bytes. Prints its path.
 #   bench/make_long_line_log.sh [OUT]      (default: build-bench/long-line.log)
-# Time it against wc -l with bench/run_vs_wc.sh "$(bench/make_long_line_log.sh)"; the scan must
+# Time it against wc -l with bench/compare_tools.sh "$(bench/make_long_line_log.sh)"; the scan must
 # stay linear (within a few times wc -l) and count exactly the records of the first part.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
