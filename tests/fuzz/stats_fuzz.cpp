@@ -39,32 +39,15 @@ nuvik::WindowRequest window_of(std::uint8_t control) {
   return request;
 }
 
-std::int64_t sum_of(const std::vector<nuvik::stats::KeyedCount>& rows) {
-  std::int64_t sum = 0;
-  for (const auto& row : rows) sum += row.logons;
-  return sum;
-}
-
 void check_sums(const StatsTally& tally) {
-  std::int64_t weekdays = 0;
-  for (const std::int64_t count : tally.weekday) weekdays += count;
-  std::int64_t hours = tally.hour_unknown;
-  for (const std::int64_t count : tally.hour) hours += count;
-  std::int64_t cells = tally.hour_unknown;
-  for (const auto& day : tally.weekday_hour) {
-    for (const std::int64_t count : day) cells += count;
-  }
-  fuzz::require(weekdays == tally.total, "weekdays sum to the total");
-  fuzz::require(hours == tally.total, "hours sum to the total");
-  fuzz::require(cells == tally.total, "weekday by hour sums to the total");
-  fuzz::require(sum_of(nuvik::stats::node_rows(tally)) == tally.total, "nodes sum");
-  fuzz::require(sum_of(nuvik::stats::month_rows(tally)) == tally.total, "months sum");
-  fuzz::require(sum_of(nuvik::stats::speed_rows(tally)) == tally.total, "speeds sum");
-  std::int64_t names = 0;
-  for (const auto& caller : nuvik::stats::top_callers(tally.names, SIZE_MAX)) {
-    names += caller.logons;
-  }
-  fuzz::require(names == tally.total, "names sum");
+  const stats_support::TableSums sums = stats_support::table_sums(tally);
+  fuzz::require(sums.weekdays == tally.total, "weekdays sum to the total");
+  fuzz::require(sums.hours == tally.total, "hours sum to the total");
+  fuzz::require(sums.weekday_hours == tally.total, "weekday by hour sums to the total");
+  fuzz::require(sums.nodes == tally.total, "nodes sum");
+  fuzz::require(sums.months == tally.total, "months sum");
+  fuzz::require(sums.speeds == tally.total, "speeds sum");
+  fuzz::require(sums.names == tally.total, "names sum");
 }
 
 // Lines that end in `line_end`, hold no control byte and are at most `most` columns wide.

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/callers_log_gen.h"
 #include "json_reader.h"
 #include "stats/stats_report_csv.h"
 #include "stats/stats_report_json.h"
@@ -102,14 +101,7 @@ TEST(StatsText, Bars) {
   }
 }
 
-std::string generated_log(std::uint64_t seed, std::uint64_t callers) {
-  callers_log_gen::Options options;
-  options.seed = seed;
-  options.callers = callers;
-  std::string log;
-  callers_log_gen::generate(options, [&](std::string_view bytes) { log += bytes; });
-  return log;
-}
+using stats_support::generated_log;
 
 // Hostile bytes in every field: names, dates, nodes and speeds.
 const std::string kHostileLog =

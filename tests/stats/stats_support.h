@@ -2,14 +2,17 @@
 // the way the program does it, in one pass or in segments merged in log order.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../../tools/callers_log_gen.h"
 #include "stats/segment_support.h"
 #include "stats/stats_report.h"
 #include "stats/stats_report_json.h"
+#include "stats/stats_rows.h"
 #include "stats/stats_tally.h"
 
 namespace stats_support {
@@ -54,6 +57,50 @@ inline std::string json_of(const nuvik::stats::StatsTally& tally,
   }
   nuvik::stats::find_busiest(report);
   return nuvik::stats::json_report(report);
+}
+
+// A generated log of `callers` records.
+inline std::string generated_log(std::uint64_t seed, std::uint64_t callers) {
+  callers_log_gen::Options options;
+  options.seed = seed;
+  options.callers = callers;
+  std::string log;
+  callers_log_gen::generate(options, [&](std::string_view bytes) { log += bytes; });
+  return log;
+}
+
+// What each table of a tally adds up to; on any log every one is the tally's total.
+struct TableSums {
+  std::int64_t weekdays = 0;
+  std::int64_t hours = 0;  // the unknown hour included, as the report shows it
+  std::int64_t weekday_hours = 0;
+  std::int64_t nodes = 0;
+  std::int64_t months = 0;
+  std::int64_t speeds = 0;
+  std::int64_t names = 0;
+};
+
+inline TableSums table_sums(const nuvik::stats::StatsTally& tally) {
+  const auto sum = [](const std::vector<nuvik::stats::KeyedCount>& rows) {
+    std::int64_t total = 0;
+    for (const auto& row : rows) total += row.logons;
+    return total;
+  };
+  TableSums sums;
+  for (const std::int64_t count : tally.weekday) sums.weekdays += count;
+  sums.hours = tally.hour_unknown;
+  for (const std::int64_t count : tally.hour) sums.hours += count;
+  sums.weekday_hours = tally.hour_unknown;
+  for (const auto& day : tally.weekday_hour) {
+    for (const std::int64_t count : day) sums.weekday_hours += count;
+  }
+  sums.nodes = sum(nuvik::stats::node_rows(tally));
+  sums.months = sum(nuvik::stats::month_rows(tally));
+  sums.speeds = sum(nuvik::stats::speed_rows(tally));
+  for (const auto& caller : nuvik::stats::top_callers(tally.names, SIZE_MAX)) {
+    sums.names += caller.logons;
+  }
+  return sums;
 }
 
 }  // namespace stats_support

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/callers_log_gen.h"
 #include "stats/stats_rows.h"
 #include "stats_support.h"
 
@@ -294,40 +293,17 @@ TEST(StatsTally, HandMadeLogAsTables) {
 
 // Every table adds up to the total: the report's sums hold on any log.
 void expect_sums(const nuvik::stats::StatsTally& tally) {
-  std::int64_t weekdays = 0;
-  for (const std::int64_t count : tally.weekday) weekdays += count;
-  std::int64_t hours = tally.hour_unknown;
-  for (const std::int64_t count : tally.hour) hours += count;
-  std::int64_t cells = tally.hour_unknown;
-  for (const auto& day : tally.weekday_hour) {
-    for (const std::int64_t count : day) cells += count;
-  }
-  auto sum = [](const std::vector<KeyedCount>& rows) {
-    std::int64_t total = 0;
-    for (const KeyedCount& row : rows) total += row.logons;
-    return total;
-  };
-  EXPECT_EQ(weekdays, tally.total);
-  EXPECT_EQ(hours, tally.total);
-  EXPECT_EQ(cells, tally.total);
-  EXPECT_EQ(sum(nuvik::stats::node_rows(tally)), tally.total);
-  EXPECT_EQ(sum(nuvik::stats::month_rows(tally)), tally.total);
-  EXPECT_EQ(sum(nuvik::stats::speed_rows(tally)), tally.total);
-  std::int64_t names = 0;
-  for (const auto& caller : nuvik::stats::top_callers(tally.names, SIZE_MAX)) {
-    names += caller.logons;
-  }
-  EXPECT_EQ(names, tally.total);
+  const stats_support::TableSums sums = stats_support::table_sums(tally);
+  EXPECT_EQ(sums.weekdays, tally.total);
+  EXPECT_EQ(sums.hours, tally.total);
+  EXPECT_EQ(sums.weekday_hours, tally.total);
+  EXPECT_EQ(sums.nodes, tally.total);
+  EXPECT_EQ(sums.months, tally.total);
+  EXPECT_EQ(sums.speeds, tally.total);
+  EXPECT_EQ(sums.names, tally.total);
 }
 
-std::string generated_log(std::uint64_t seed, std::uint64_t callers) {
-  callers_log_gen::Options options;
-  options.seed = seed;
-  options.callers = callers;
-  std::string log;
-  callers_log_gen::generate(options, [&](std::string_view bytes) { log += bytes; });
-  return log;
-}
+using stats_support::generated_log;
 
 TEST(StatsTally, TablesAddUpToTheTotal) {
   expect_sums(*stats_support::scan_stats(kHandLog).tally);
