@@ -16,14 +16,7 @@ void write_good_run(const fs::path& dir) {
 }
 
 TEST(CommandLine, OptionsAndUsageErrors) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    int exit_code;
-    std::string out;  // what standard output starts with
-    std::string err;  // standard error, whole
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"unknown option",
        {"--bogus"},
        1,
@@ -58,7 +51,7 @@ TEST(CommandLine, OptionsAndUsageErrors) {
        "",
        failure_log("Opening", "-x", "Input", "No such file or directory") + "\n"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir("command-line");
     write_good_run(dir.path);

@@ -52,6 +52,15 @@ struct RunResult {
   std::string err;     // standard error
 };
 
+// One row of a command-line table: the arguments and what the run must give.
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string out;  // what standard output starts with
+  std::string err;  // standard error, whole
+};
+
 // Runs the binary in `cwd` with `args` in a new session (no controlling terminal), standard input
 // from /dev/null. `env` adds or replaces environment variables.
 RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,

@@ -53,14 +53,7 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
   fs::create_directory(dir.path / "DIR");
   write_file(dir.path / "EMPTY.LOG", "");
   fs::copy_file(sample_log("case0000"), dir.path / kLogName);
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    int exit_code;
-    std::string out;  // what standard output starts with
-    std::string err;  // standard error, whole
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"a missing log",
        {"NOPE.LOG"},
        1,
@@ -106,7 +99,7 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
       {"a device", {"--format", "csv", "/dev/null"}, 0, "weekday,logons\r\nSunday,0\r\n", ""},
       {"the rest is ignored", {kLogName.data(), "--bogus"}, 0, "Callers log   CALLERS.LOG\n", ""},
   };
-  for (const Case& row : cases) {
+  for (const CommandCase& row : cases) {
     SCOPED_TRACE(row.name);
     const RunResult run = run_stats(dir.path, row.args);
     EXPECT_EQ(run.exit_code, row.exit_code);
