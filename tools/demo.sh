@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs only what building the program needs, builds nuvik alone (no tests, no preview) and
-# runs it on a copy of the shipped example board: the bulletins land in build/demo/.
+# Installs only what building the programs needs, builds nuvik and nuvik-stats (no tests, no
+# preview) and runs nuvik on a copy of the shipped example board: the bulletins land in
+# build/demo/. `cmake --install build` then installs what was built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh build
 cmake -S . -B build -G Ninja -DNUVIK_TESTS=OFF -DNUVIK_PREVIEW=OFF >/dev/null
-cmake --build build --target nuvik
+cmake --build build --target nuvik nuvik-stats
 
 rm -rf build/demo
 mkdir -p build/demo
