@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks the tree file by file against the source:
 #   bin/PROGRAM...                      the programs named on the command line
-#   share/man/man1/*.1                  every page of man/, byte for byte
+#   share/man/man1/PROGRAM.1            each program's page of man/, byte for byte
 #   share/doc/nuvik/README.md           the README, byte for byte
 #   share/doc/nuvik/examples/*          every file of examples/, byte for byte
 # and nothing else; then runs the installed nuvik on a copy of the installed example, detached
@@ -26,9 +26,9 @@ cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 
 # What the tree must hold, as "installed-path<TAB>source-file" ("-" for a built program).
 expected=()
-for program in "${programs[@]}"; do expected+=("usr/bin/$program	-"); done
-for page in "$source"/man/*.1; do
-  [[ -f $page ]] && expected+=("usr/share/man/man1/$(basename "$page")	$page")
+for program in "${programs[@]}"; do
+  expected+=("usr/bin/$program	-")
+  expected+=("usr/share/man/man1/$program.1	$source/man/$program.1")
 done
 expected+=("usr/share/doc/nuvik/README.md	$source/README.md")
 for example in "$source"/examples/*; do
