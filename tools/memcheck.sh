@@ -10,7 +10,10 @@ cmake -S . -B build -G Ninja -DNUVIK_WERROR=ON -DNUVIK_TESTS=ON -DNUVIK_PREVIEW=
 cmake --build build
 valgrind=(/usr/bin/valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite)
 export NUVIK_E2E_WRAPPER="${valgrind[*]}"
-"${valgrind[@]}" build/tests/nuvik_tests --gtest_brief=1
-"${valgrind[@]}" build/tests/stats/nuvik_stats_tests --gtest_brief=1
-build/tests/nuvik_e2e_tests --gtest_brief=1
-build/tests/preview/nuvik_preview_tests --gtest_brief=1
+# ctest's per-test timeout does not reach these direct runs: a hung run fails the step after 25
+# minutes instead of holding CI to its end.
+guard=(timeout --kill-after=30 1500)
+"${guard[@]}" "${valgrind[@]}" build/tests/nuvik_tests --gtest_brief=1
+"${guard[@]}" "${valgrind[@]}" build/tests/stats/nuvik_stats_tests --gtest_brief=1
+"${guard[@]}" build/tests/nuvik_e2e_tests --gtest_brief=1
+"${guard[@]}" build/tests/preview/nuvik_preview_tests --gtest_brief=1

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,16 @@ std::vector<std::string> program_words(const fs::path& binary, const std::vector
 }
 
 void exec_words(std::vector<std::string>& words) {
+  // A test runner started in the background by a script (or under nohup) inherits SIGINT, SIGQUIT
+  // and SIGHUP ignored, and a program keeps an ignored signal ignored: give every run the
+  // dispositions of a run from a shell prompt, so that the signals a test sends arrive.
+  for (const int signal_number :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTTOU, SIGTTIN, SIGTSTP}) {
+    ::signal(signal_number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -158,13 +169,10 @@ int spawn_detached(const fs::path& cwd, const std::vector<std::string>& args,
     const int null_fd = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    std::vector<std::string> copies(args);
-    std::string program = binary.string();
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), environ);
-    ::_exit(127);
+    // No wrapper: the pid returned must be the program's own, for the signals the test sends.
+    std::vector<std::string> words{binary.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    exec_words(words);
   }
   return child;
 }

@@ -29,7 +29,8 @@ std::vector<std::string> tool_wrapper();
 // and its arguments.
 std::vector<std::string> program_words(const fs::path& binary, const std::vector<std::string>& args,
                                        const std::vector<std::string>& before = {});
-// In a forked child: replaces the process with the command line; exit code 127 when it cannot.
+// In a forked child: replaces the process with the command line, every signal handled as from a
+// shell prompt; exit code 127 when it cannot.
 [[noreturn]] void exec_words(std::vector<std::string>& words);
 
 // A fresh empty directory under the system temp dir; removed by ~TempDir.
