@@ -9,15 +9,15 @@ namespace {
 
 using nuvik::platform::CommandLine;
 using nuvik::platform::CommandLineProblem;
-using nuvik::platform::OptionSpec;
+using nuvik::platform::OptionRule;
 
-constexpr OptionSpec kSpecs[] = {{"--check", false}, {"--days", true}, {"--to", true}};
+constexpr OptionRule kRules[] = {{"--check", false}, {"--days", true}, {"--to", true}};
 
 // The parsed line points into the arguments, so they must outlive it, as argv does.
 CommandLine parse(const std::vector<std::string>& args) {
   std::vector<const char*> argv{"prog"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return nuvik::platform::parse_command_line(static_cast<int>(argv.size()), argv.data(), kSpecs);
+  return nuvik::platform::parse_command_line(static_cast<int>(argv.size()), argv.data(), kRules);
 }
 
 struct Row {

@@ -5,14 +5,14 @@ namespace {
 
 constexpr std::string_view kOptionPrefix = "--";
 constexpr std::string_view kEndOfOptions = "--";
-constexpr OptionSpec kHelp{"--help", false};
-constexpr OptionSpec kVersion{"--version", false};
+constexpr OptionRule kHelp{"--help", false};
+constexpr OptionRule kVersion{"--version", false};
 
-const OptionSpec* find_spec(std::string_view name, std::span<const OptionSpec> specs) {
+const OptionRule* find_rule(std::string_view name, std::span<const OptionRule> rules) {
   if (name == kHelp.name) return &kHelp;
   if (name == kVersion.name) return &kVersion;
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == name) return &spec;
+  for (const OptionRule& rule : rules) {
+    if (rule.name == name) return &rule;
   }
   return nullptr;
 }
@@ -50,7 +50,7 @@ const GivenOption* CommandLine::find(std::string_view name) const {
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv,
-                               std::span<const OptionSpec> specs) {
+                               std::span<const OptionRule> rules) {
   CommandLine line;
   int k = 1;
   for (; k < argc; ++k) {
@@ -62,24 +62,24 @@ CommandLine parse_command_line(int argc, const char* const* argv,
     if (!argument.starts_with(kOptionPrefix)) break;
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionSpec* spec = find_spec(name, specs);
-    if (spec == nullptr) {
+    const OptionRule* rule = find_rule(name, rules);
+    if (rule == nullptr) {
       note_problem(line, CommandLineProblem::unknown_option, name);
       continue;
     }
-    GivenOption given{spec->name, {}};
+    GivenOption given{rule->name, {}};
     if (equals != std::string_view::npos) {
-      if (!spec->takes_value) note_problem(line, CommandLineProblem::unwanted_value, name);
+      if (!rule->takes_value) note_problem(line, CommandLineProblem::unwanted_value, name);
       given.value = argument.substr(equals + 1);
-    } else if (spec->takes_value) {
+    } else if (rule->takes_value) {
       if (k + 1 >= argc) {
         note_problem(line, CommandLineProblem::missing_value, name);
         continue;
       }
       given.value = argv[++k];
     }
-    if (spec == &kHelp) line.help = true;
-    if (spec == &kVersion) line.version = true;
+    if (rule == &kHelp) line.help = true;
+    if (rule == &kVersion) line.version = true;
     if (line.option_count == line.options.size()) {
       note_problem(line, CommandLineProblem::too_many, name);
       continue;

@@ -12,7 +12,8 @@ namespace nuvik::platform {
 
 inline constexpr std::size_t kMaxOptions = 16;
 
-struct OptionSpec {
+// One option a program takes: its name, and whether a value comes with it.
+struct OptionRule {
   std::string_view name;  // with its "--"
   bool takes_value = false;
 };
@@ -23,7 +24,7 @@ enum class CommandLineProblem { none, unknown_option, missing_value, unwanted_va
 [[nodiscard]] std::string_view problem_text(CommandLineProblem problem);
 
 struct GivenOption {
-  std::string_view name;  // as in the spec, with its "--"
+  std::string_view name;  // as the program knows it, with its "--"
   std::string_view value;
 };
 
@@ -44,10 +45,10 @@ struct CommandLine {
   [[nodiscard]] const GivenOption* find(std::string_view name) const;
 };
 
-// Parses argv[1..argc) against `specs`; "--help" and "--version" are always known. An option is
+// Parses argv[1..argc) against `rules`; "--help" and "--version" are always known. An option is
 // matched whole ("--top" is not "--topx"); a value goes after "=" or in the next argument, which
 // may itself start with "--". A repeated option keeps every use, in order.
 CommandLine parse_command_line(int argc, const char* const* argv,
-                               std::span<const OptionSpec> specs);
+                               std::span<const OptionRule> rules);
 
 }  // namespace nuvik::platform

@@ -21,7 +21,7 @@ constexpr std::string_view kProgram = "nuvik-preview";
 constexpr std::string_view kPng = "--png";
 constexpr std::string_view kTerm = "--term";
 constexpr std::string_view kVerbose = "--verbose";
-constexpr std::array<platform::OptionSpec, 3> kOptions = {{
+constexpr std::array<platform::OptionRule, 3> kOptions = {{
     {kPng, true},
     {kTerm, false},
     {kVerbose, false},

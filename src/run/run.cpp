@@ -74,7 +74,7 @@ constexpr std::string_view kCheckOption = "--check";
 constexpr std::string_view kDaysOption = "--days";
 constexpr std::string_view kFromOption = "--from";
 constexpr std::string_view kToOption = "--to";
-constexpr platform::OptionSpec kOptions[] = {
+constexpr platform::OptionRule kOptions[] = {
     {kCheckOption, false}, {kDaysOption, true}, {kFromOption, true}, {kToOption, true}};
 
 // A failure as the run reports it: the console row, and the cause for a log on standard error.

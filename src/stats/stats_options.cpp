@@ -15,7 +15,7 @@ constexpr std::string_view kNoLocal = "--no-local";
 constexpr std::string_view kTop = "--top";
 constexpr std::string_view kFormat = "--format";
 constexpr std::string_view kTable = "--table";
-constexpr std::array<platform::OptionSpec, 7> kOptions = {{
+constexpr std::array<platform::OptionRule, 7> kOptions = {{
     {kFrom, true},
     {kTo, true},
     {kDays, true},
