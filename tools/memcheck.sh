@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the whole test suite under valgrind memcheck: the unit tests themselves, and every run of
-# the real program that the end-to-end tests make. Any memory error or definite leak fails it.
+# Runs the whole test suite under valgrind memcheck: the unit, statistics and preview tests
+# themselves, and the runs of the real programs that the end-to-end tests make (but for the
+# signal tests, which must signal the program's own process). Any memory error or definite leak
+# fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,4 +18,4 @@ guard=(timeout --kill-after=30 1500)
 "${guard[@]}" "${valgrind[@]}" build/tests/nuvik_tests --gtest_brief=1
 "${guard[@]}" "${valgrind[@]}" build/tests/stats/nuvik_stats_tests --gtest_brief=1
 "${guard[@]}" build/tests/nuvik_e2e_tests --gtest_brief=1
-"${guard[@]}" build/tests/preview/nuvik_preview_tests --gtest_brief=1
+"${guard[@]}" "${valgrind[@]}" build/tests/preview/nuvik_preview_tests --gtest_brief=1
