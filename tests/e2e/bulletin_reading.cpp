@@ -50,7 +50,7 @@ BulletinTitles read_plain_bulletin(std::string_view bulletin) {
     if (total != std::string_view::npos && titles.total < 0) {
       std::size_t begin = total;
       while (begin > 0 && line[begin - 1] >= '0' && line[begin - 1] <= '9') --begin;
-      titles.total = std::stoll(std::string(line.substr(begin, total - begin)));
+      if (begin < total) titles.total = std::stoll(std::string(line.substr(begin, total - begin)));
       continue;
     }
     // A bar row: a label, then the cross and seven cells between verticals.

@@ -55,13 +55,7 @@ TEST(CommandLine, OptionsAndUsageErrors) {
     SCOPED_TRACE(c.name);
     TempDir dir("command-line");
     write_good_run(dir.path);
-    const RunResult run = run_detached(dir.path, c.args);
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
-    if (c.out.empty()) {
-      EXPECT_EQ(run.out, "") << "a bulletin run writes nothing on standard output";
-    }
-    EXPECT_EQ(run.err, c.err);
+    expect_command_case(run_detached(dir.path, c.args), c);
   }
 }
 

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace e2e {
@@ -126,8 +128,19 @@ void exec_words(std::vector<std::string>& words) {
   ::_exit(127);
 }
 
+void expect_command_case(const RunResult& run, const CommandCase& c) {
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  if (c.out.empty()) {
+    EXPECT_EQ(run.out, "") << "nothing on standard output";
+  } else {
+    EXPECT_TRUE(run.out.starts_with(c.out)) << run.out.substr(0, 200);
+  }
+  EXPECT_EQ(run.err, c.err);
+}
+
 RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env, const fs::path& binary) {
+                       const std::map<std::string, std::string>& env, const fs::path& binary,
+                       const std::vector<std::string>& before) {
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -142,7 +155,7 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_in}) ::close(fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> words = program_words(binary, args);
+    std::vector<std::string> words = program_words(binary, args, before);
     exec_words(words);
   }
   ::close(out_pipe[1]);

@@ -58,15 +58,19 @@ struct CommandCase {
   const char* name;
   std::vector<std::string> args;
   int exit_code;
-  std::string out;  // what standard output starts with
+  std::string out;  // what standard output starts with; empty: standard output stays empty
   std::string err;  // standard error, whole
 };
+// Checks a run against its row.
+void expect_command_case(const RunResult& run, const CommandCase& c);
 
 // Runs the binary in `cwd` with `args` in a new session (no controlling terminal), standard input
-// from /dev/null. `env` adds or replaces environment variables.
+// from /dev/null. `env` adds or replaces environment variables; `before` goes in front of the
+// command line, as in program_words.
 RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env = {},
-                       const fs::path& binary = kBinary);
+                       const fs::path& binary = kBinary,
+                       const std::vector<std::string>& before = {});
 
 // Starts the binary like run_detached but returns at once with its process id; standard output
 // and error go to /dev/null. wait_for_exit gives the exit code (128 + signal number).

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../../tools/callers_log_gen.h"
+#include "e2e/bulletin_reading.h"
 #include "e2e/e2e_support.h"
 
 namespace e2e {
@@ -31,16 +32,6 @@ const std::string kAppendedRecord =
     "** CALLER #999999 **\r\n"
     "LATE CALLER called at 23:59:00 on 12-31-99 using Node 2 at 9600 baud\r\n"
     "   Logged off at 23:59:59\r\n";
-
-// The number in the plain bulletin's "N Total Callers to ..." line, or -1 when there is none.
-long long plain_total(const std::string& plain) {
-  const std::size_t label = plain.find(" Total Callers to ");
-  if (label == std::string::npos) return -1;
-  std::size_t begin = label;
-  while (begin > 0 && plain[begin - 1] >= '0' && plain[begin - 1] <= '9') --begin;
-  if (begin == label) return -1;
-  return std::stoll(plain.substr(begin, label - begin));
-}
 
 TEST(GrowingLog, RecordsAppendedDuringTheScan) {
   TempDir work("growing");
@@ -84,11 +75,11 @@ TEST(GrowingLog, RecordsAppendedDuringTheScan) {
 
   ASSERT_FALSE(write_failed);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  const long long total = plain_total(read_file(work.path / "DOW.ASC"));
+  const std::int64_t total = read_plain_bulletin(read_file(work.path / "DOW.ASC")).total;
   // A record appended while the run read the log's end may be counted or not, or be cut short
   // (a caller line whose logon line came too late); every one from before the run counts.
-  EXPECT_GE(total, static_cast<long long>(kRecordsBefore + before_run));
-  EXPECT_LE(total, static_cast<long long>(kRecordsBefore + appended));
+  EXPECT_GE(total, static_cast<std::int64_t>(kRecordsBefore + before_run));
+  EXPECT_LE(total, static_cast<std::int64_t>(kRecordsBefore + appended));
   // The log grew while the run read it.
   EXPECT_GT(appended.load(), before_run);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "e2e/bulletin_reading.h"
 #include "e2e/screen_checks.h"
 
 namespace e2e {
@@ -158,13 +159,8 @@ TEST(RealFaults, LogCutShortDuringTheScan) {
   EXPECT_EQ(run.exit_code, 0);
   const std::string plain = read_file(work.path / "DOW.ASC");
   expect_complete_plain_bulletin(plain);
-  const auto total_of = [](const std::string& bulletin) {
-    const std::size_t at = bulletin.find(" Total Callers");
-    const std::size_t from = bulletin.rfind(' ', at - 1) + 1;
-    return std::stol(bulletin.substr(from, at - from));
-  };
-  const long cut_total = total_of(plain);
-  const long whole_total = total_of(read_file(whole.path / "DOW.ASC"));
+  const std::int64_t cut_total = read_plain_bulletin(plain).total;
+  const std::int64_t whole_total = read_plain_bulletin(read_file(whole.path / "DOW.ASC")).total;
   EXPECT_GT(cut_total, 0);
   EXPECT_LT(cut_total, whole_total) << "the cut came after the scan";
 }

@@ -117,7 +117,8 @@ void expect_screen(const TerminalRun& run, const RowMap& rows, int cursor_row) {
   EXPECT_EQ(run.cursor_row, cursor_row);
   EXPECT_EQ(run.cursor_column, 1);
   EXPECT_EQ(run.out, "") << "the screen must not go to standard output";
-  EXPECT_EQ(run.err, "");
+  // Standard error is the terminal here: a log line would show among the screen's bytes.
+  EXPECT_EQ(run.raw.find("nuvik:"), std::string::npos) << "a log line under a terminal";
 }
 
 void expect_failure(const TerminalRun& run, const RowMap& rows, int cursor_row) {
@@ -171,12 +172,8 @@ Outcome run_both_ways(const std::function<void(const fs::path&)>& setup,
   TempDir dir("fail-notty");
   setup(dir.path);
   HeldFile hold(dir.path / held, lock);
-  // The same command line: the wrapper's words, if any, then the binary and its arguments.
-  std::vector<std::string> words(options.wrapper);
-  words.push_back(options.binary.string());
-  words.insert(words.end(), options.args.begin(), options.args.end());
-  const std::vector<std::string> args(words.begin() + 1, words.end());
-  outcome.detached = run_detached(dir.path, args, options.env, words.front());
+  outcome.detached =
+      run_detached(dir.path, options.args, options.env, options.binary, options.wrapper);
   EXPECT_EQ(outcome.detached.exit_code, outcome.terminal.exit_code) << "without a terminal";
   EXPECT_EQ(outcome.detached.out, "");
   EXPECT_EQ(outcome.detached.err, logged.empty() ? std::string() : std::string(logged) + "\n")

@@ -39,8 +39,8 @@ std::string failure_message(std::string_view verb, std::string_view path, std::s
 using RowMap = std::map<int, std::string>;
 
 // The whole 80x25 screen: banner rows in color 12, `rows` in color 9, every other cell blank,
-// default background everywhere, only foreground SGR sent, nothing on stdout or stderr, and at
-// the end the color reset and the cursor at column 1 of `cursor_row`.
+// default background everywhere, only foreground SGR sent, nothing on stdout and no log line on
+// the terminal, and at the end the color reset and the cursor at column 1 of `cursor_row`.
 void expect_screen(const TerminalRun& run, const RowMap& rows, int cursor_row);
 // A failure: the screen as above, two bells (one before the message, one after it) and exit 1.
 void expect_failure(const TerminalRun& run, const RowMap& rows, int cursor_row);

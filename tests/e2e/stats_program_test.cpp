@@ -101,10 +101,7 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
   };
   for (const CommandCase& row : cases) {
     SCOPED_TRACE(row.name);
-    const RunResult run = run_stats(dir.path, row.args);
-    EXPECT_EQ(run.exit_code, row.exit_code);
-    EXPECT_TRUE(run.out.starts_with(row.out)) << run.out.substr(0, 200);
-    EXPECT_EQ(run.err, row.err);
+    expect_command_case(run_stats(dir.path, row.args), row);
   }
 }
 
