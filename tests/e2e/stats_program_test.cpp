@@ -302,7 +302,7 @@ TEST(StatsProgram, ProgressBarOnATerminal) {
   EXPECT_TRUE(big.out.starts_with("{\n")) << big.out.substr(0, 100);
   EXPECT_TRUE(big.raw.starts_with("\rnuvik-stats ")) << big.raw.substr(0, 100);
   EXPECT_NE(big.raw.find(" MB"), std::string::npos);
-  EXPECT_TRUE(big.raw.ends_with("\r\x1b[K")) << big.raw.substr(big.raw.size() - 40);
+  EXPECT_TRUE(big.raw.ends_with("\r\x1b[K")) << big.raw.substr(big.raw.size() < 40 ? 0 : big.raw.size() - 40);
   EXPECT_EQ(big.row_text(1), std::string(static_cast<std::size_t>(big.columns), ' '));
 
   options.args = {"--format", "json", "SMALL.LOG"};
