@@ -40,11 +40,6 @@ Files fault_free_bulletins() {
   return files;
 }
 
-std::string message_row(std::string_view verb, std::string_view path, std::string_view kind) {
-  const std::string message = failure_message(verb, path, kind);
-  return screen_row(40 - static_cast<int>(message.size()) / 2, message);
-}
-
 // What the faulted bulletin holds afterwards; the others are always either all old (a read
 // fault) or all new.
 enum class Left {
@@ -62,13 +57,19 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     std::string_view kind;
     Left left;
     std::string_view cause;
+    int cursor_row = kProgressRow + 1;  // where the run leaves the cursor: after the progress row
+    std::string_view absent = {};       // a bulletin that is not there before the run
   };
   std::vector<Case> cases = {
       // The first read takes the header line, before any bulletin is opened; the second comes
       // once the bulletins are open but not yet replaced, the third at the end of the log.
-      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError},
+      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError, kFailureRow + 1},
       {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError},
       {"read:CALLERS.LOG:3", "Reading", kLogName, "Input", Left::old, kIoError},
+      // A bulletin that was not there is created at its open and stays empty: nothing replaces
+      // anything after a read error.
+      {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError, kProgressRow + 1,
+       kBulletins[1]},
   };
   for (const std::string_view name : kBulletins) {
     const std::string at = std::string(name) + ":1";
@@ -82,24 +83,36 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
   cases.push_back(
       {"write:DOW.ANS:1,reserve:DOW.RIP:1", "Writing", "DOW.ANS", "Output", Left::old, kIoError});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(c.fault + (c.absent.empty() ? "" : ", without " + std::string(c.absent)));
     TerminalOptions options;
     options.binary = kFaultsBinary;
     options.env["NUVIK_FAULT"] = c.fault;
+    const auto setup = [&](const fs::path& dir) {
+      prepare(dir);
+      if (!c.absent.empty()) fs::remove(dir / c.absent);
+    };
     const Outcome outcome =
-        run_both_ways(prepare, options, failure_log(c.verb, c.path, c.kind, c.cause));
-    const TerminalRun& run = outcome.terminal;
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.bells, 2);
-    EXPECT_EQ(run.row_text(kFailureRow), message_row(c.verb, c.path, c.kind));
+        run_both_ways(setup, options, failure_log(c.verb, c.path, c.kind, c.cause));
+    RowMap rows{{kFailureRow, centered_failure_row(c.verb, c.path, c.kind)}};
+    if (c.cursor_row > kProgressRow) {
+      // How far the progress got depends on where the fault came; only its place is fixed.
+      const std::string progress = outcome.terminal.row_text(kProgressRow);
+      EXPECT_TRUE(progress.starts_with("    Processing Caller #")) << progress;
+      rows[kProgressRow] = progress;
+    }
+    expect_failure(outcome.terminal, rows, c.cursor_row);
     const bool read_fault = c.kind == "Input";
     for (const std::string_view name : kBulletins) {
       SCOPED_TRACE(std::string(name));
       const std::string& now = outcome.files.at(std::string(name));
       const std::string& full = fresh.at(std::string(name));
+      if (name == c.absent) {
+        EXPECT_EQ(now, "") << "a bulletin that was not there is left empty";
+        continue;
+      }
       const bool faulted = c.fault.find(name) != std::string::npos;
       const Left left = read_fault || faulted ? c.left : Left::new_content;
-      switch (read_fault ? Left::old : left) {
+      switch (left) {
         case Left::old:
           EXPECT_EQ(now, kOld) << byte_diff(std::string(kOld), now);
           break;

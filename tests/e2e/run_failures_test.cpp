@@ -192,8 +192,8 @@ TEST(RunFailures, BulletinThatNamesAnInputIsRefused) {
     options.args = c.args;
     const Outcome outcome =
         run_both_ways(setup, options, failure_log("Opening", c.ascii_path, "Output", c.cause));
-    const int column = 40 - static_cast<int>(c.ascii_path.size() + 6 + 41) / 2;
-    expect_failure(outcome.terminal, failure_rows("Opening", c.ascii_path, "Output", column), 8);
+    expect_failure(outcome.terminal,
+                   {{kFailureRow, centered_failure_row("Opening", c.ascii_path, "Output")}}, 8);
     Files expected = files_after("case0000", settings,
                                  {{"NUVIK.COL", colors},
                                   {"log-hard", read_file(sample_log("case0000"))},

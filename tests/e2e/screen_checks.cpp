@@ -89,6 +89,12 @@ std::string failure_message(std::string_view verb, std::string_view path, std::s
   return text;
 }
 
+std::string centered_failure_row(std::string_view verb, std::string_view path,
+                                 std::string_view kind) {
+  const std::string message = failure_message(verb, path, kind);
+  return screen_row(40 - static_cast<int>(message.size()) / 2, message);
+}
+
 void expect_screen(const TerminalRun& run, const RowMap& rows, int cursor_row) {
   ASSERT_FALSE(run.timed_out) << "the program did not end";
   ASSERT_EQ(run.rows, kModelRows);

@@ -34,6 +34,9 @@ std::string screen_row(int column, std::string_view text, int width = kModelColu
 std::string banner_row(int row, int width = kModelColumns);
 // "Error <verb> <path> file for <kind> ...... Aborting!"
 std::string failure_message(std::string_view verb, std::string_view path, std::string_view kind);
+// Row 7 of a failure whose message fits on it: the message centred, as the program places it.
+std::string centered_failure_row(std::string_view verb, std::string_view path,
+                                 std::string_view kind);
 
 // Rows beyond the banner, by row number from 1; unlisted rows must be blank.
 using RowMap = std::map<int, std::string>;

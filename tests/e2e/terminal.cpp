@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +151,9 @@ void emulate(TerminalRun& run, std::string_view shown_before) {
     if (job < 0) ::_exit(125);
     if (job == 0) {
       ::setpgid(0, 0);
+      // A hung job is in a group of its own, out of reach of the kill at the timeout: it ends
+      // with the process that waits for it.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       exec_words(words);
     }
     ::setpgid(job, job);

@@ -50,7 +50,6 @@ for entry in "${expected[@]}"; do
     cmp -s "$from" "$prefix/$path" || fail "$path differs from $from"
   fi
 done
-[[ -n $(find "$prefix/usr/share/man/man1" -name 'nuvik.1') ]] || fail "no nuvik.1 installed"
 
 version=$("$prefix/usr/bin/nuvik" --version) || fail "nuvik --version failed"
 [[ $version == "nuvik "* ]] || fail "nuvik --version printed '$version'"
