@@ -9,6 +9,7 @@
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
 #include "run/color_file.h"
+#include "run/open_conflicts.h"
 #include "run/settings.h"
 
 namespace nuvik {
@@ -108,10 +109,40 @@ std::string_view directory_of(std::string_view path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string_view name_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file a bulletin would be written to. An existing one has its identity; one the run would
+// make has none yet, so it is known by the directory it would be made in and its name there:
+// the run creates it at the first open, and a later bulletin naming it then meets its lock.
+struct BulletinTarget {
+  platform::FileIdentity file;
+  platform::FileIdentity directory;
+  std::string_view name;
+};
+
+bool same_target(const BulletinTarget& a, const BulletinTarget& b) {
+  if (platform::same_regular_file(a.file, b.file)) return true;
+  return a.directory.known && b.directory.known && a.directory.device == b.directory.device &&
+         a.directory.inode == b.directory.inode && a.name == b.name;
+}
+
+// Records where bulletin `index` goes; false when an earlier bulletin already goes there.
+bool claim_target(std::array<BulletinTarget, 3>& bulletins, std::size_t index,
+                  const BulletinTarget& target) {
+  for (std::size_t k = 0; k < index; ++k) {
+    if (same_target(target, bulletins[k])) return false;
+  }
+  bulletins[index] = target;
+  return true;
+}
+
 void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_view settings_path,
                     const RunSettings& settings,
                     const std::array<platform::FileIdentity, 3>& inputs,
-                    std::array<platform::FileIdentity, 3>& bulletins, std::size_t index) {
+                    std::array<BulletinTarget, 3>& bulletins, std::size_t index) {
   const std::string_view path = slot.path->view();
   if (path == kDisablingPath) {
     emit(findings, subject({}, slot.role, {}).text("NONE, not written"));
@@ -140,7 +171,15 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
                             .outside(directory)
                             .text(" is not writable"));
     } else {
-      emit(findings, subject({}, slot.role, path).text("will be made"));
+      BulletinTarget target;
+      target.name = name_of(path);
+      // A directory that cannot be looked at leaves the identity unknown: never the same.
+      (void)platform::identify_path(directory, target.directory);
+      if (claim_target(bulletins, index, target)) {
+        emit(findings, subject({}, slot.role, path).text("will be made"));
+      } else {
+        problem(findings, subject(kProblem, slot.role, path).text(kNamesAnotherBulletin));
+      }
     }
     return;
   }
@@ -152,24 +191,22 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
     emit(findings, subject({}, slot.role, path).text("a device, written as it is"));
     return;
   }
-  constexpr std::array<std::string_view, 3> kInputNames = {
-      "names the settings file", "names the callers log", "names NUVIK.COL"};
+  constexpr std::array<std::string_view, 3> kInputNames = {kNamesSettingsFile, kNamesCallersLog,
+                                                           kNamesColorFile};
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     if (platform::same_regular_file(probe.identity, inputs[k])) {
       problem(findings, subject(kProblem, slot.role, path).text(kInputNames[k]));
       return;
     }
   }
-  for (std::size_t k = 0; k < index; ++k) {
-    if (platform::same_regular_file(probe.identity, bulletins[k])) {
-      problem(findings,
-              subject(kProblem, slot.role, path).text("names the same file as another bulletin"));
-      return;
-    }
+  BulletinTarget target;
+  target.file = probe.identity;
+  if (!claim_target(bulletins, index, target)) {
+    problem(findings, subject(kProblem, slot.role, path).text(kNamesAnotherBulletin));
+    return;
   }
-  bulletins[index] = probe.identity;
   if (probe.held_elsewhere) {
-    problem(findings, subject(kProblem, slot.role, path).text("held by another program"));
+    problem(findings, subject(kProblem, slot.role, path).text(kHeldByAnotherProgram));
   } else if (!probe.writable) {
     problem(findings, subject(kProblem, slot.role, path).text("cannot be written"));
   } else {
@@ -354,7 +391,7 @@ int check_settings(std::string_view settings_path) {
       {"plain bulletin", kAsciiBulletinLine, &settings.ascii_bulletin_path},
       {"RIP bulletin", kRipBulletinLine, &settings.rip_bulletin_path},
   }};
-  std::array<platform::FileIdentity, 3> bulletins{};
+  std::array<BulletinTarget, 3> bulletins{};
   // A NONE log ends the run before any bulletin is opened, but what they would meet still shows.
   for (std::size_t k = 0; k < slots.size(); ++k) {
     check_bulletin(findings, slots[k], settings_path, settings, inputs, bulletins, k);

@@ -19,6 +19,7 @@
 #include "platform/text_stream.h"
 #include "run/check.h"
 #include "run/color_file.h"
+#include "run/open_conflicts.h"
 #include "run/settings.h"
 
 namespace nuvik {
@@ -319,22 +320,20 @@ std::string_view held_by_whom(const Run& run, const Bulletin& bulletin) {
     for (const Bulletin& earlier : run.bulletins) {
       if (&earlier == &bulletin) break;
       if (earlier.file.is_open() && platform::same_regular_file(earlier.file.identity, file)) {
-        return "names the same file as another bulletin";
+        return kNamesAnotherBulletin;
       }
     }
   }
-  return "held by another program";
+  return kHeldByAnotherProgram;
 }
 
 // Why a bulletin may not be written to the file it names: an input of this run is there.
 // `color_file` is NUVIK.COL as it was before the bulletin was opened (unknown when missing).
 std::string_view input_named_by(const Run& run, const platform::FileIdentity& bulletin,
                                 const platform::FileIdentity& color_file) {
-  if (platform::same_regular_file(bulletin, run.settings_identity)) {
-    return "names the settings file";
-  }
-  if (platform::same_regular_file(bulletin, run.log_file.identity)) return "names the callers log";
-  if (platform::same_regular_file(bulletin, color_file)) return "names NUVIK.COL";
+  if (platform::same_regular_file(bulletin, run.settings_identity)) return kNamesSettingsFile;
+  if (platform::same_regular_file(bulletin, run.log_file.identity)) return kNamesCallersLog;
+  if (platform::same_regular_file(bulletin, color_file)) return kNamesColorFile;
   return {};
 }
 
