@@ -21,16 +21,6 @@ cpus=$(taskset -pc $$ | sed 's/.*: //')
 cpu=${CPU:-$(echo "$cpus" | tr ',' '\n' | tail -1 | sed 's/.*-//')}
 source "$(dirname "$0")/bench_setup.sh"
 
-# Wall seconds of one command, from the shell's microsecond clock. Standard output goes to
-# $output: a file for grep, which stops at the first match when it writes to /dev/null.
-output=/dev/null
-seconds() {
-  local start=$EPOCHREALTIME
-  "$@" >"$output" 2>&1 </dev/null
-  local end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.5f", b - a }'
-}
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 cd "$work"
 nuvik=("$build/nuvik" NUVIK.CFG)
