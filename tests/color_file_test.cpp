@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -167,12 +169,47 @@ TEST(ColorFile, MissingOrDirectoryGivesDefaults) {
     SCOPED_TRACE(name);
     nuvik::ColorTable colors;
     nuvik::BulletinText texts;
-    nuvik::read_color_file(name, 19, colors, texts);
+    EXPECT_FALSE(nuvik::read_color_file(name, 19, colors, texts));
     EXPECT_EQ(colors.entries, nuvik::kDefaultColors);
     EXPECT_EQ(texts.header.view(), "NONE\n");
     EXPECT_EQ(texts.footer.view(), "NONE\n");
     EXPECT_FALSE(nuvik::is_printed(texts.header));
   }
+}
+
+// A file that opens is read into the records as they are: a short one leaves the entries it
+// lacks as they were (0 in a fresh record) and says where each value it gave came from.
+TEST(ColorFile, OpenedFileKeepsWhatItLacks) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::size_t entries_read;
+    int header_line;
+  };
+  const Case cases[] = {
+      {"three numbers", "40\n;c\n1\n37\n", 3, 0},
+      {"empty", "", 0, 0},
+      {"19 numbers and a header", kNineteen + "Hi\r\n", 19, 20},
+  };
+  const std::string path = ::testing::TempDir() + "color_file_test.COL";
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << row.file;
+    }
+    nuvik::ColorTable colors;
+    nuvik::BulletinText texts;
+    nuvik::ColorFileLines where;
+    EXPECT_TRUE(nuvik::read_color_file(path, 19, colors, texts, &where));
+    EXPECT_EQ(colors.entries, read(row.file).colors.entries);
+    for (std::size_t k = row.entries_read; k < colors.entries.size(); ++k) {
+      EXPECT_EQ(colors.entries[k], 0) << k;
+    }
+    EXPECT_EQ(where.entries_read, row.entries_read);
+    EXPECT_EQ(where.header_line, row.header_line);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace nuvik {
 namespace {
 
 constexpr std::size_t kSettingsBuffer = 4096;
-constexpr std::size_t kColorBuffer = 4096;
 constexpr std::string_view kProblem = "problem: ";
 constexpr std::string_view kWarning = "warning: ";
 
@@ -224,14 +223,18 @@ Line color_subject(std::size_t k, int line_number) {
   } else {
     line.text(kColoredParts[(k - 1) / 2]).text(k % 2 == 1 ? " attribute" : " foreground");
   }
-  line.text(", line ").number(line_number).text(" of NUVIK.COL) ");
+  if (line_number == 0) {
+    line.text(", not in NUVIK.COL) ");
+  } else {
+    line.text(", line ").number(line_number).text(" of NUVIK.COL) ");
+  }
   return line;
 }
 
 void check_color_value(Findings& findings, const ColorFileLines& lines, const ColorTable& colors,
                        std::size_t k) {
   const std::int16_t value = colors.entries[k];
-  if (!lines.holds_number[k]) {
+  if (k < lines.entries_read && !lines.holds_number[k]) {
     emit(findings, color_subject(k, lines.line[k]).text("is not a number: it reads as 0"));
     return;
   }
@@ -272,23 +275,19 @@ void check_text(Findings& findings, std::string_view name, const LineText& text,
   emit(findings, line);
 }
 
+// Reads NUVIK.COL with the run's own reader into records as fresh as the run's, so that every
+// entry is judged as the bulletins will use it, those a short file leaves out included.
 void check_colors(Findings& findings, platform::FileIdentity& identity) {
-  platform::FileHandle file;
-  if (!platform::open_plain_read(kColorFileName, file)) {
+  ColorTable colors;
+  BulletinText texts;
+  ColorFileLines lines;
+  if (!read_color_file(kColorFileName, static_cast<std::uint16_t>(kColorEntries), colors, texts,
+                       &lines)) {
     emit(findings, Line{}.text("color file NUVIK.COL: none; built-in colors, no header or footer"));
     return;
   }
-  identity = file.identity;
-  static std::array<char, kColorBuffer + platform::kReadSlack> buffer;
-  platform::TextReader reader = platform::text_reader_for_fd(file.fd, buffer);
-  ColorTable colors;
-  colors.entries = kDefaultColors;
-  BulletinText texts;
-  texts.header.assign(kDisablingText);
-  texts.footer.assign(kDisablingText);
-  ColorFileLines lines;
-  read_color_stream(reader, static_cast<std::uint16_t>(kColorEntries), colors, texts, &lines);
-  platform::close_file(file);
+  // The run asks for NUVIK.COL's identity the same way, by its name, before each bulletin's open.
+  (void)platform::identify_path(kColorFileName, identity);
   std::size_t numbers = 0;
   for (std::size_t k = 0; k < lines.entries_read; ++k) numbers += lines.holds_number[k] ? 1 : 0;
   emit(findings, Line{}
@@ -300,7 +299,7 @@ void check_colors(Findings& findings, platform::FileIdentity& identity) {
                        .text(kWarning)
                        .text("NUVIK.COL ends after ")
                        .number(static_cast<long long>(lines.entries_read))
-                       .text(" colors: the rest keep their built-in values"));
+                       .text(" colors: the rest are 0"));
   }
   // Numbers first and text lines after them: the sysop wrote fewer than 19, and the text lines
   // meant as header and footer are read as colors instead.
@@ -320,8 +319,7 @@ void check_colors(Findings& findings, platform::FileIdentity& identity) {
                                "colors, so the header and footer come from later lines"));
     }
   }
-  for (std::size_t k = 0; k < lines.entries_read; ++k)
-    check_color_value(findings, lines, colors, k);
+  for (std::size_t k = 0; k < kColorEntries; ++k) check_color_value(findings, lines, colors, k);
   if (lines.header_holds_number) {
     emit(findings, Line{}
                        .text(kWarning)

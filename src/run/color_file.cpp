@@ -77,19 +77,20 @@ void read_color_stream(platform::TextReader& file, std::uint16_t entry_count, Co
   }
 }
 
-void read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
-                     BulletinText& texts) {
+bool read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
+                     BulletinText& texts, ColorFileLines* lines) {
   platform::FileHandle file;
   if (!platform::open_plain_read(file_name, file)) {
     colors.entries = kDefaultColors;
     texts.header.assign(kDisablingText);
     texts.footer.assign(kDisablingText);
-    return;
+    return false;
   }
   static std::array<char, kColorFileBuffer + platform::kReadSlack> buffer;
   platform::TextReader reader = platform::text_reader_for_fd(file.fd, buffer);
-  read_color_stream(reader, entry_count, colors, texts);
+  read_color_stream(reader, entry_count, colors, texts, lines);
   platform::close_file(file);
+  return true;
 }
 
 }  // namespace nuvik

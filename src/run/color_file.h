@@ -28,11 +28,13 @@ struct ColorFileLines {
 
 // Reads the color file named `file_name` (looked up in the current directory): entries 0 to
 // entry_count - 1, then header and footer. Reading stops quietly at the end of the file or at
-// a read error, keeping what was read; a number line gives its leading integer, low 16 bits.
-// When the file cannot be opened (missing, a directory), all 19 defaults apply and both texts
-// are the disabling value. Never reports anything.
-void read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
-                     BulletinText& texts);
+// a read error, keeping what was read: entries and texts a short file does not reach keep what
+// `colors` and `texts` held before (0 and empty in a fresh record). A number line gives its
+// leading integer, low 16 bits. When the file cannot be opened (missing, a directory), all 19
+// defaults apply and both texts are the disabling value. Never reports anything; returns
+// whether the file was opened. `lines`, when given, learns where each value came from.
+bool read_color_file(std::string_view file_name, std::uint16_t entry_count, ColorTable& colors,
+                     BulletinText& texts, ColorFileLines* lines = nullptr);
 // The same over an open stream (the part after a successful open). `lines`, when given, learns
 // where each value came from.
 void read_color_stream(platform::TextReader& file, std::uint16_t entry_count, ColorTable& colors,

@@ -82,6 +82,17 @@ TEST(Check, FindingsAndTheirExitCodes) {
        {"warning: NUVIK.COL has 17 color numbers, not 19: the text lines after them are read as "
         "colors, so the header and footer come from later lines",
         "header: none in NUVIK.COL, not written"}},
+      {"a short color file: the colors it lacks are 0 in the bulletins",
+       board("DOW.ANS"),
+       colors("40\n1\n37\n"),
+       0,
+       {"color file NUVIK.COL: 3 of 19 colors are numbers",
+        "warning: NUVIK.COL ends after 3 colors: the rest are 0",
+        "warning: color 5 (title foreground, not in NUVIK.COL) is 0, not a foreground color (30 "
+        "to 37)",
+        "warning: color 19 (Saturday foreground, not in NUVIK.COL) is 0, not a foreground color "
+        "(30 to 37)",
+        "header: none in NUVIK.COL, not written"}},
       {"no settings file",
        "",
        [](const fs::path& dir) { fs::remove(dir / "NUVIK.CFG"); },
