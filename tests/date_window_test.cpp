@@ -67,6 +67,43 @@ TEST(DateWindow, OptionValues) {
   }
 }
 
+// The options as a command line gives them: the last use of each counts, another program's
+// options are left alone, and a wrong value is pinned on the option that carried it.
+TEST(DateWindow, OptionsOfACommandLine) {
+  struct Case {
+    std::vector<const char*> arguments;
+    WindowProblem problem;
+    std::string_view option;
+    int days_asked;
+  };
+  const Case cases[] = {
+      {{}, WindowProblem::none, "", 0},
+      {{"--days", "7", "--top", "3"}, WindowProblem::none, "", 7},
+      {{"--days=x", "--days=9"}, WindowProblem::none, "", 9},
+      {{"--from", "13-45-99"}, WindowProblem::bad_from, nuvik::kFromOption, 0},
+      {{"--to=02-30-00"}, WindowProblem::bad_to, nuvik::kToOption, 0},
+      {{"--days", "0"}, WindowProblem::bad_days, nuvik::kDaysOption, 0},
+      {{"--from", "01-02-00", "--to", "01-01-00"}, WindowProblem::from_after_to, "", 0},
+      {{"--to", "01-01-00", "--days", "7"}, WindowProblem::days_with_dates, "", 0},
+  };
+  const nuvik::platform::OptionRule rules[] = {{nuvik::kFromOption, true},
+                                               {nuvik::kToOption, true},
+                                               {nuvik::kDaysOption, true},
+                                               {"--top", true}};
+  for (const Case& row : cases) {
+    std::vector<const char*> argv = {"program"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    const nuvik::platform::CommandLine line =
+        nuvik::platform::parse_command_line(static_cast<int>(argv.size()), argv.data(), rules);
+    SCOPED_TRACE(argv.size() > 1 ? argv[1] : "no options");
+    ASSERT_TRUE(line.ok());
+    const ParsedWindow parsed = nuvik::read_window_options(line);
+    EXPECT_EQ(parsed.problem, row.problem);
+    EXPECT_EQ(parsed.option, row.option);
+    EXPECT_EQ(parsed.request.days, row.days_asked);
+  }
+}
+
 TEST(DateWindow, ResolvedBounds) {
   const int latest = nuvik::day_of_date_text("03-01-00");
   nuvik::WindowRequest days;

@@ -99,10 +99,13 @@ ParsedWindow parse_window_options(const std::string_view* from, const std::strin
   WindowRequest request;
   if (from != nullptr && (request.from_day = parse_typed_date(*from)) == kNoDay) {
     parsed.problem = WindowProblem::bad_from;
+    parsed.option = kFromOption;
   } else if (to != nullptr && (request.to_day = parse_typed_date(*to)) == kNoDay) {
     parsed.problem = WindowProblem::bad_to;
+    parsed.option = kToOption;
   } else if (days != nullptr && (request.days = parse_days(*days)) == 0) {
     parsed.problem = WindowProblem::bad_days;
+    parsed.option = kDaysOption;
   } else if (days != nullptr && (from != nullptr || to != nullptr)) {
     parsed.problem = WindowProblem::days_with_dates;
   } else if (from != nullptr && to != nullptr && request.from_day > request.to_day) {
@@ -111,6 +114,15 @@ ParsedWindow parse_window_options(const std::string_view* from, const std::strin
     parsed.request = request;
   }
   return parsed;
+}
+
+ParsedWindow read_window_options(const platform::CommandLine& line) {
+  std::array<const std::string_view*, 3> given{};
+  const std::array<std::string_view, 3> names = {kFromOption, kToOption, kDaysOption};
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (const platform::GivenOption* option = line.find(names[k])) given[k] = &option->value;
+  }
+  return parse_window_options(given[0], given[1], given[2]);
 }
 
 // The texts below name the limits in words.

@@ -11,6 +11,7 @@
 #include "analysis/calendar.h"
 #include "analysis/caller_tally.h"
 #include "analysis/logon_sink.h"
+#include "platform/command_line.h"
 
 namespace nuvik {
 
@@ -42,19 +43,28 @@ struct DateWindow {
   }
 };
 
+// The window options, the same in every program that takes them; each takes a value.
+inline constexpr std::string_view kFromOption = "--from";
+inline constexpr std::string_view kToOption = "--to";
+inline constexpr std::string_view kDaysOption = "--days";
+
 enum class WindowProblem { none, bad_from, bad_to, bad_days, from_after_to, days_with_dates };
 
 // The option values, checked: --from and --to are strict MM-DD-YY real dates, --days a whole
 // number from 1 to kMaxWindowDays, and --days goes with neither. `problem` tells what was wrong;
-// the request is then inactive.
+// the request is then inactive. `option` names the option whose value is wrong; it is empty when
+// no single one is (no problem, or two options that do not go together).
 struct ParsedWindow {
   WindowRequest request;
   WindowProblem problem = WindowProblem::none;
+  std::string_view option;
 };
 // Null views for options not given.
 [[nodiscard]] ParsedWindow parse_window_options(const std::string_view* from,
                                                 const std::string_view* to,
                                                 const std::string_view* days);
+// The same for the window options of a parsed command line (the last use of each counts).
+[[nodiscard]] ParsedWindow read_window_options(const platform::CommandLine& line);
 // One line on what was wrong, for a usage error ("is not a real date in MM-DD-YY form").
 [[nodiscard]] std::string_view window_problem_text(WindowProblem problem);
 

@@ -72,9 +72,6 @@ constexpr std::string_view kUsage =
     "  --version  show the version and exit\n";
 
 constexpr std::string_view kCheckOption = "--check";
-constexpr std::string_view kDaysOption = "--days";
-constexpr std::string_view kFromOption = "--from";
-constexpr std::string_view kToOption = "--to";
 constexpr platform::OptionRule kOptions[] = {
     {kCheckOption, false}, {kDaysOption, true}, {kFromOption, true}, {kToOption, true}};
 
@@ -125,35 +122,6 @@ Run& the_run() {
 DayLedger& the_day_ledger() {
   static DayLedger ledger;
   return ledger;
-}
-
-// The window options, checked; `problem_argument` names the option whose value is wrong.
-ParsedWindow read_window_options(const platform::CommandLine& line,
-                                 std::string_view& problem_argument) {
-  std::string_view values[3];
-  const std::string_view* given[3] = {nullptr, nullptr, nullptr};
-  const std::string_view names[3] = {kFromOption, kToOption, kDaysOption};
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (const platform::GivenOption* option = line.find(names[k])) {
-      values[k] = option->value;
-      given[k] = &values[k];
-    }
-  }
-  const ParsedWindow parsed = parse_window_options(given[0], given[1], given[2]);
-  switch (parsed.problem) {
-    case WindowProblem::bad_from:
-      problem_argument = kFromOption;
-      break;
-    case WindowProblem::bad_to:
-      problem_argument = kToOption;
-      break;
-    case WindowProblem::bad_days:
-      problem_argument = kDaysOption;
-      break;
-    default:
-      problem_argument = {};
-  }
-  return parsed;
 }
 
 #ifdef NUVIK_FUZZING
@@ -415,10 +383,9 @@ void run_bulletins(int argc, char** argv) {
                                  platform::problem_text(line.problem));
     platform::exit_process(1);
   }
-  std::string_view window_argument;
-  const ParsedWindow window_options = read_window_options(line, window_argument);
+  const ParsedWindow window_options = read_window_options(line);
   if (window_options.problem != WindowProblem::none) {
-    platform::report_usage_error(kProgram, window_argument,
+    platform::report_usage_error(kProgram, window_options.option,
                                  window_problem_text(window_options.problem));
     platform::exit_process(1);
   }

@@ -8,17 +8,14 @@
 namespace nuvik::stats {
 namespace {
 
-constexpr std::string_view kFrom = "--from";
-constexpr std::string_view kTo = "--to";
-constexpr std::string_view kDays = "--days";
 constexpr std::string_view kNoLocal = "--no-local";
 constexpr std::string_view kTop = "--top";
 constexpr std::string_view kFormat = "--format";
 constexpr std::string_view kTable = "--table";
 constexpr std::array<platform::OptionRule, 7> kOptions = {{
-    {kFrom, true},
-    {kTo, true},
-    {kDays, true},
+    {kFromOption, true},
+    {kToOption, true},
+    {kDaysOption, true},
     {kNoLocal, false},
     {kTop, true},
     {kFormat, true},
@@ -97,19 +94,9 @@ StatsRequest read_stats_command_line(int argc, const char* const* argv) {
   }
   if (!line.ok()) return usage_error(platform::problem_text(line.problem), line.problem_argument);
 
-  const ParsedWindow window =
-      parse_window_options(value_of(line, kFrom), value_of(line, kTo), value_of(line, kDays));
-  switch (window.problem) {
-    case WindowProblem::none:
-      break;
-    case WindowProblem::bad_from:
-      return usage_error(window_problem_text(window.problem), kFrom);
-    case WindowProblem::bad_to:
-      return usage_error(window_problem_text(window.problem), kTo);
-    case WindowProblem::bad_days:
-      return usage_error(window_problem_text(window.problem), kDays);
-    default:
-      return usage_error(window_problem_text(window.problem));
+  const ParsedWindow window = read_window_options(line);
+  if (window.problem != WindowProblem::none) {
+    return usage_error(window_problem_text(window.problem), window.option);
   }
   request.window = window.request;
   request.exclude_local = line.find(kNoLocal) != nullptr;
