@@ -342,10 +342,6 @@ void open_streams(const RunSettings& settings) {
   }
 }
 
-void report_open_failure(std::string_view path, bool for_input) {
-  fail_run(Failure{"Opening", path, for_input, 0, "cannot be opened", 0});
-}
-
 void end_run(int exit_code) {
   Run& run = the_run();
   platform::close_file(run.log_file);

@@ -18,10 +18,6 @@ inline constexpr std::string_view kDefaultSettingsPath = "NUVIK.CFG";
 // bulletin (ANSI, plain, RIP) without cutting it. Does not return when an open fails.
 void open_streams(const RunSettings& settings);
 
-// Row 7: "Error Opening <path> file for Input|Output ...... Aborting!" between two bells, then
-// end_run(1).
-[[noreturn]] void report_open_failure(std::string_view path, bool for_input);
-
 // Closes the log and the bulletins (flushing what is buffered) and ends the process. A failed
 // flush or close of a bulletin is reported and turns the exit code into 1.
 [[noreturn]] void end_run(int exit_code);
