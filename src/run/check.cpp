@@ -91,13 +91,8 @@ bool report_missing_line(Findings& findings, const RunSettings& settings,
                          std::string_view path) {
   if (!path.empty()) return false;
   Line line = subject(kProblem, role, {});
-  if (settings.lines_present < line_number) {
-    line.text("line ").number(line_number).text(" of ").outside(settings_path);
-    line.text(" is missing");
-  } else {
-    line.text("line ").number(line_number).text(" of ").outside(settings_path);
-    line.text(" is empty");
-  }
+  line.text("line ").number(line_number).text(" of ").outside(settings_path);
+  line.text(settings.lines_present < line_number ? " is missing" : " is empty");
   problem(findings, line);
   return true;
 }

@@ -88,11 +88,10 @@ struct Failure {
 struct Bulletin {
   int settings_line = 0;
   const FixedText<kPathChars>* path = nullptr;
-  bool enabled = false;  // its path is not NONE and it is open, held and ready for writing
   platform::FileHandle file;
   platform::TextWriter writer;
   std::array<char, kBulletinBuffer> buffer{};
-  bool written = false;  // cut and given its new content
+  bool written = false;  // replace_bulletin set about its new content: a failed close is a failure
 };
 
 // Everything a run holds, once, for the life of the process.
@@ -264,7 +263,9 @@ void write_failed(Run& run, Bulletin& bulletin) {
 // over from the start and flushed. The writers give the same bytes for the same records.
 template <typename Writer>
 void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
-  if (!bulletin.enabled) return;
+  // Only a bulletin open_streams opened and kept is open: its path is not NONE, it is held, and
+  // it names no input.
+  if (!bulletin.file.is_open()) return;
   bulletin.written = true;
   platform::TextWriter measure = platform::text_writer_for_counting(bulletin.buffer);
   write(measure);
@@ -321,12 +322,15 @@ void open_streams(const RunSettings& settings) {
         Failure{"Reading", settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});
   }
   read_log_header(first_line.view(), run.tally);
+  // Asked before the opens, which may create bulletins: only an existing NUVIK.COL is one. Once
+  // is enough. Opening creates a file but never removes or replaces one, so an existing
+  // NUVIK.COL stays the same file. One that a bulletin of this run created cannot trip a later
+  // bulletin, since the later one would meet the earlier one's lock first.
+  platform::FileIdentity color_file;
+  (void)platform::identify_path(kColorFileName, color_file);
   for (Bulletin& bulletin : run.bulletins) {
     const std::string_view path = bulletin.path->view();
     if (path == kDisablingPath) continue;
-    // Asked before the open, which may create the bulletin: only an existing NUVIK.COL is one.
-    platform::FileIdentity color_file;
-    (void)platform::identify_path(kColorFileName, color_file);
     if (!platform::open_exclusive_bulletin(path, bulletin.file)) {
       fail_run(open_failure(path, false, bulletin.settings_line, bulletin.file.error,
                             held_by_whom(run, bulletin)));
@@ -338,7 +342,6 @@ void open_streams(const RunSettings& settings) {
       fail_run(Failure{"Opening", path, false, 0, input, 0});
     }
     bulletin.writer = platform::text_writer_for_fd(bulletin.file.fd, bulletin.buffer);
-    bulletin.enabled = true;
   }
 }
 
@@ -346,12 +349,8 @@ void end_run(int exit_code) {
   Run& run = the_run();
   platform::close_file(run.log_file);
   for (Bulletin& bulletin : run.bulletins) {
-    if (!bulletin.file.is_open()) continue;
-    // Only a bulletin that was given new content has anything buffered to push out.
-    const bool had_failed = bulletin.writer.failed;
-    if (bulletin.written && !platform::flush_text(bulletin.writer) && !had_failed) {
-      write_failed(run, bulletin);
-    }
+    // Nothing is left in a writer here: replace_bulletin flushes all it writes, and no failure
+    // can end the run half-way through one. Only the close can still fail.
     if (!platform::close_file(bulletin.file) && bulletin.written) {
       record_write_failure(run, bulletin, bulletin.file.error);
     }

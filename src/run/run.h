@@ -18,8 +18,8 @@ inline constexpr std::string_view kDefaultSettingsPath = "NUVIK.CFG";
 // bulletin (ANSI, plain, RIP) without cutting it. Does not return when an open fails.
 void open_streams(const RunSettings& settings);
 
-// Closes the log and the bulletins (flushing what is buffered) and ends the process. A failed
-// flush or close of a bulletin is reported and turns the exit code into 1.
+// Closes the log and the bulletins and ends the process. A failed close of a bulletin that was
+// written is reported and turns the exit code into 1, as does a failed write recorded before.
 [[noreturn]] void end_run(int exit_code);
 
 #ifdef NUVIK_FUZZING
