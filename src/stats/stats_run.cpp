@@ -175,6 +175,9 @@ int write_out(std::string_view text) {
 }  // namespace
 
 int run_stats(int argc, const char* const* argv) {
+  // First of all: --help and --version write to standard output too, and a reader that has gone
+  // must give the one line of a failed write, never a silent death by SIGPIPE.
+  platform::ignore_broken_pipes();
   const StatsRequest request = read_stats_command_line(argc, argv);
   switch (request.action) {
     case StatsAction::help:
@@ -187,7 +190,6 @@ int run_stats(int argc, const char* const* argv) {
     case StatsAction::run:
       break;
   }
-  platform::ignore_broken_pipes();
   PassPlan plan;
   plan.path = request.log_path;
   plan.exclude_local = request.exclude_local;

@@ -1,12 +1,16 @@
 // Runs of the real nuvik-stats: exit codes and the one line on standard error, its JSON
 // against the bulletins that nuvik wrote for every conformance run and golden case (with and
-// without a date window), no file ever touched, an exact top list on a log of too many names,
-// and the progress bar on a terminal.
+// without a date window), no file ever touched, a failed write into a closed pipe, an exact top
+// list on a log of too many names, and the progress bar on a terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 #include "../../tools/callers_log_gen.h"
 #include "e2e/bulletin_reading.h"
@@ -102,6 +106,46 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
   for (const CommandCase& row : cases) {
     SCOPED_TRACE(row.name);
     expect_command_case(run_stats(dir.path, row.args), row);
+  }
+}
+
+// Runs nuvik-stats with standard output a pipe whose reader has already gone, standard error
+// into a file of `dir`: every write to standard output then fails with EPIPE.
+RunResult run_into_closed_pipe(const fs::path& dir, const std::vector<std::string>& args) {
+  int out_pipe[2];
+  if (::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  ::close(out_pipe[0]);
+  const fs::path err_path = dir / "stderr";
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null_in = ::open("/dev/null", O_RDONLY);
+    if (err < 0 || null_in < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(null_in, 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err, 2);
+    std::vector<std::string> words = program_words(kStatsBinary, args);
+    exec_words(words);
+  }
+  ::close(out_pipe[1]);
+  RunResult result;
+  result.exit_code = wait_for_exit(child);
+  result.err = read_file(err_path);
+  return result;
+}
+
+// Whatever it was asked to write, a run into a pipe nobody reads says so and exits 1: the help
+// and the version too, never a silent death by SIGPIPE.
+TEST(StatsProgram, ClosedPipeOnStandardOutput) {
+  TempDir dir("stats-closed-pipe");
+  fs::copy_file(sample_log("case0000"), dir.path / kLogName);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--version"}, {kLogName.data()}, {"--format", "json", kLogName.data()}}) {
+    SCOPED_TRACE(args.front());
+    const RunResult run = run_into_closed_pipe(dir.path, args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "nuvik-stats: cannot write to standard output\n");
   }
 }
 
@@ -302,7 +346,8 @@ TEST(StatsProgram, ProgressBarOnATerminal) {
   EXPECT_TRUE(big.out.starts_with("{\n")) << big.out.substr(0, 100);
   EXPECT_TRUE(big.raw.starts_with("\rnuvik-stats ")) << big.raw.substr(0, 100);
   EXPECT_NE(big.raw.find(" MB"), std::string::npos);
-  EXPECT_TRUE(big.raw.ends_with("\r\x1b[K")) << big.raw.substr(big.raw.size() < 40 ? 0 : big.raw.size() - 40);
+  EXPECT_TRUE(big.raw.ends_with("\r\x1b[K"))
+      << big.raw.substr(big.raw.size() < 40 ? 0 : big.raw.size() - 40);
   EXPECT_EQ(big.row_text(1), std::string(static_cast<std::size_t>(big.columns), ' '));
 
   options.args = {"--format", "json", "SMALL.LOG"};
