@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "platform/read_progress.h"
+#include "stats/stats_options.h"
 #include "stats/stats_text.h"
 
 namespace nuvik::stats {
 namespace {
 
 constexpr std::size_t kBarCells = 24;
+// Below this many cells a bar no longer shows how far the read is.
+constexpr std::size_t kLeastBarCells = 10;
 constexpr std::uint64_t kMegabyte = 1000 * 1000;
 constexpr std::string_view kDone = "\u2588";
 constexpr std::string_view kToDo = "\u2591";
@@ -51,18 +54,37 @@ void paint_until_stopped(Progress* progress) {
 std::string progress_line(std::string_view label, std::uint64_t done, std::uint64_t size,
                           double seconds) {
   done = std::min(done, size);  // a log that grew while read stops at the size it had
-  const std::size_t cells =
-      size == 0 ? kBarCells : static_cast<std::size_t>(done * kBarCells / size);
-  std::string line = "nuvik-stats ";
-  if (!label.empty()) line += std::string(label) + " ";
-  for (std::size_t k = 0; k < kBarCells; ++k) line += k < cells ? kDone : kToDo;
-  line += " " + number_text(done / kMegabyte) + " of " + number_text(size / kMegabyte) + " MB";
+  std::string head = std::string(kProgram) + " ";
+  if (!label.empty()) head += std::string(label) + " ";
+  const std::string counts =
+      " " + number_text(done / kMegabyte) + " of " + number_text(size / kMegabyte) + " MB";
+  std::string rate_text;
+  std::string time_text;
   if (seconds > 0.0 && done > 0) {
     const double rate = static_cast<double>(done) / seconds;
-    line += "  " + number_text(static_cast<std::uint64_t>(rate / kMegabyte)) + " MB/s";
-    line += "  " + clock_text(static_cast<std::uint64_t>(static_cast<double>(size - done) / rate)) +
-            " left";
+    rate_text = "  " + number_text(static_cast<std::uint64_t>(rate / kMegabyte)) + " MB/s";
+    time_text = "  " +
+                clock_text(static_cast<std::uint64_t>(static_cast<double>(size - done) / rate)) +
+                " left";
   }
+  // Everything but the bar is ASCII, a column a byte. A large log or a late pass shortens the
+  // bar; when even the shortest bar would not fit, the time left goes, then the rate.
+  const auto width = [&] {
+    return head.size() + counts.size() + rate_text.size() + time_text.size();
+  };
+  if (width() + kLeastBarCells > kProgressColumns) time_text.clear();
+  if (width() + kLeastBarCells > kProgressColumns) rate_text.clear();
+  const std::size_t room = kProgressColumns > width() ? kProgressColumns - width() : 0;
+  const std::size_t bar_cells = std::min(kBarCells, room);
+  // Both scaled below 2^32 first, so that done times the cells cannot overflow.
+  const std::uint64_t scale = size / (std::uint64_t{1} << 32) + 1;
+  const std::size_t cells =
+      size == 0 ? bar_cells : static_cast<std::size_t>(done / scale * bar_cells / (size / scale));
+  std::string line = head;
+  for (std::size_t k = 0; k < bar_cells; ++k) line += k < cells ? kDone : kToDo;
+  line += counts + rate_text + time_text;
+  // Only a label longer than any pass has could still overflow: the line is ASCII then.
+  if (bar_cells == 0 && line.size() > kProgressColumns) line.resize(kProgressColumns);
   return line;
 }
 

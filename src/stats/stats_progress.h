@@ -33,7 +33,10 @@ void start_progress(Progress& progress, int fd, std::uint64_t size, std::string 
 // Stops the painter and erases the bar; a progress never started is left alone.
 void stop_progress(Progress& progress);
 
-// One bar line, without the carriage return and erase around it: at most 79 columns.
+// A bar line never reaches the last column of an 80-column terminal, which would wrap it.
+inline constexpr std::size_t kProgressColumns = 79;
+
+// One bar line, without the carriage return and erase around it: at most kProgressColumns.
 [[nodiscard]] std::string progress_line(std::string_view label, std::uint64_t done,
                                         std::uint64_t size, double seconds);
 
