@@ -5,6 +5,7 @@
 
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
+#include "platform/shared_file.h"
 #include "platform/terminal_size.h"
 #include "preview/png_file.h"
 #include "preview/preview_file.h"
@@ -85,6 +86,26 @@ int write_out(std::string_view text) {
   if (platform::write_standard_output(text)) return kExitShown;
   platform::MessageLine line = line_about({});
   platform::add_text(line, "cannot write to standard output");
+  platform::emit_to_standard_error(line);
+  return kExitFileFailure;
+}
+
+// Whether --png names the bulletin itself, however spelt (a link, "./", ".."): the picture would
+// be written over the file it shows. Devices are never the same file here, as for nuvik.
+bool picture_replaces_bulletin(const PreviewRequest& request) {
+  platform::FileIdentity picture;
+  platform::FileIdentity bulletin;
+  return platform::identify_path(request.picture_path, picture) &&
+         platform::identify_path(request.bulletin_path, bulletin) &&
+         platform::same_regular_file(picture, bulletin);
+}
+
+int refuse_picture_over_bulletin(const PreviewRequest& request) {
+  platform::MessageLine line = line_about({});
+  platform::add_text(line, "cannot write ");
+  platform::add_outside_text(line, request.picture_path);
+  platform::add_text(line, ": names the same file as ");
+  platform::add_outside_text(line, request.bulletin_path);
   platform::emit_to_standard_error(line);
   return kExitFileFailure;
 }
@@ -198,6 +219,9 @@ int run_preview(int argc, const char* const* argv) {
   std::string error;
   if (!read_bulletin(std::string(request.bulletin_path), bytes, error)) {
     return fail("cannot read ", request.bulletin_path, error);
+  }
+  if (request.output == PreviewOutput::png && picture_replaces_bulletin(request)) {
+    return refuse_picture_over_bulletin(request);
   }
   const BulletinForm form = detect_form(bytes);
   if (request.verbose) {

@@ -36,6 +36,7 @@ class PreviewProgram : public testing::Test {
     e2e::write_file(dir.path / "dow.ans", kSmallAnsi);
     e2e::write_file(dir.path / "dow.rip", kSmallRip);
     fs::create_directory(dir.path / "folder");
+    fs::create_symlink("dow.ans", dir.path / "dow-link.png");
     std::string tall;
     for (int k = 0; k <= kMaxRows; ++k) tall += "row" CRLF;
     e2e::write_file(dir.path / "tall.ans", tall + "one too many");
@@ -89,6 +90,16 @@ TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
       {{"--png", "x\x01y/a.png", "dow.ans"},
        kFileFailure,
        "nuvik-preview: cannot write x\\x01y/a.png: No such file or directory\n"},
+      // The picture may not go over the bulletin it shows, however the path is spelt.
+      {{"--png", "dow.rip", "dow.rip"},
+       kFileFailure,
+       "nuvik-preview: cannot write dow.rip: names the same file as dow.rip\n"},
+      {{"--png", "folder/../dow.ans", "./dow.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot write folder/../dow.ans: names the same file as ./dow.ans\n"},
+      {{"--png", "dow-link.png", "dow.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot write dow-link.png: names the same file as dow.ans\n"},
   };
   for (const ErrorRow& row : rows) {
     std::string shown;
@@ -100,6 +111,8 @@ TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
     EXPECT_EQ(result.out, "");
   }
   EXPECT_FALSE(fs::exists(dir.path / "a.png"));
+  EXPECT_EQ(e2e::read_file(dir.path / "dow.rip"), kSmallRip);
+  EXPECT_EQ(e2e::read_file(dir.path / "dow.ans"), kSmallAnsi);
 }
 
 TEST_F(PreviewProgram, ShowsTheRowsItKeepsOfATallText) {
