@@ -1,6 +1,10 @@
 // Runs of the real nuvik-preview: its exit codes and error lines, the pictures it writes, and
 // what it shows on a terminal, read back through a terminal emulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -127,6 +131,75 @@ TEST_F(PreviewProgram, FailsWhenStandardOutputCannotBeWritten) {
       dir.path, {"-c", e2e::kBinary.string() + " --term dow.ans >/dev/full"}, {}, "/bin/sh");
   EXPECT_EQ(result.exit_code, kFileFailure);
   EXPECT_EQ(result.err, "nuvik-preview: cannot write to standard output\n");
+}
+
+// The files in the test's directory whose names start with `prefix`.
+std::vector<std::string> names_starting(const fs::path& directory, std::string_view prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  return names;
+}
+
+// A picture is replaced only once the new one is whole: a write cut short by the file size limit
+// (the RIPscrip picture is larger than 512 bytes) leaves the old one and no temporary file, and
+// a link to a picture stays a link to the new one.
+TEST_F(PreviewProgram, ReplacesAPictureOnlyWhenTheNewOneIsWhole) {
+  constexpr std::string_view kOld = "an older picture";
+  e2e::write_file(dir.path / "old.png", kOld);
+  const e2e::RunResult cut = e2e::run_detached(
+      dir.path,
+      {"-c", "ulimit -f 1; trap '' XFSZ; exec " + e2e::kBinary.string() + " --png old.png dow.rip"},
+      {}, "/bin/sh");
+  EXPECT_EQ(cut.exit_code, kFileFailure);
+  EXPECT_EQ(cut.err, "nuvik-preview: cannot write old.png: File too large\n");
+  EXPECT_EQ(e2e::read_file(dir.path / "old.png"), kOld);
+  EXPECT_EQ(names_starting(dir.path, "."), std::vector<std::string>{});
+
+  fs::create_symlink("old.png", dir.path / "link.png");
+  const e2e::RunResult through_link = run({"--png", "link.png", "dow.rip"});
+  EXPECT_EQ(through_link.exit_code, kShown) << through_link.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path / "link.png"));
+  nuvik::preview::RgbPicture drawn;
+  std::string error;
+  EXPECT_TRUE(nuvik::preview::read_png((dir.path / "old.png").string(), drawn, error)) << error;
+  EXPECT_EQ(names_starting(dir.path, "."), std::vector<std::string>{});
+}
+
+// A FIFO or a device is written as it is, and a failed write leaves it where it was.
+TEST_F(PreviewProgram, WritesAFifoOrADeviceInPlaceAndKeepsIt) {
+  const fs::path fifo = dir.path / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open both ways, so the program's open does not wait for a reader and the picture stays
+  // in the pipe for the test to read.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const e2e::RunResult piped = run({"--png", "pipe.png", "dow.rip"});
+  EXPECT_EQ(piped.exit_code, kShown) << piped.err;
+  std::string bytes(65536, '\0');
+  const ssize_t got = ::read(held, bytes.data(), bytes.size());
+  ::close(held);
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  nuvik::preview::RgbPicture drawn;
+  std::string error;
+  EXPECT_TRUE(nuvik::preview::decode_png(bytes, drawn, error)) << error;
+  EXPECT_EQ(drawn.width, 640);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // A device that is always full, made here: the only device a test may write to and fail on.
+  const fs::path full = dir.path / "full.png";
+  if (::geteuid() != 0 || ::mknod(full.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "making a device node needs root";
+  }
+  const int probe = ::open(full.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) GTEST_SKIP() << "device nodes cannot be opened in " << dir.path;
+  ::close(probe);
+  const e2e::RunResult failed = run({"--png", "full.png", "dow.rip"});
+  EXPECT_EQ(failed.exit_code, kFileFailure);
+  EXPECT_EQ(failed.err, "nuvik-preview: cannot write full.png: No space left on device\n");
+  EXPECT_TRUE(fs::is_character_file(full));
 }
 
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
