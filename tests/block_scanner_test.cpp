@@ -1,10 +1,15 @@
 // The block scanner and the segment-parallel scan against the exact line reader: on generated
 // logs, on hostile logs and on logs built around block edges, all must leave the same tally,
 // dates and console, and a listener must hear the same.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -540,6 +545,97 @@ TEST(BlockScanner, BitmapPassesAgree) {
     ASSERT_TRUE(
         std::equal(marks_a.begin(), marks_a.begin() + static_cast<long>(a.found), marks_b.begin()));
     ASSERT_EQ(a.carry, b.carry);
+  }
+}
+
+// What a progress bar sees of the scan: the count at each record date and at each merge of a
+// segment, all taken while the scan runs.
+struct Watch {
+  const std::atomic<std::uint64_t>* scanned = nullptr;
+  std::vector<std::uint64_t> seen;
+};
+
+nuvik::LogonSink watching_sink(Watch& watch) {
+  nuvik::LogonSink sink;
+  sink.context = &watch;
+  // A segment's own dates come on other threads: only the merges are watched then.
+  sink.new_segment = [](void* context) -> void* {
+    return new Watch{static_cast<Watch*>(context)->scanned, {}};
+  };
+  sink.merge_segment = [](void* context, void* segment) {
+    delete static_cast<Watch*>(segment);
+    auto* whole = static_cast<Watch*>(context);
+    whole->seen.push_back(whole->scanned->load());
+  };
+  sink.drop_segment = [](void* segment) { delete static_cast<Watch*>(segment); };
+  sink.on_record_date = [](void* context, std::string_view) {
+    auto* watch = static_cast<Watch*>(context);
+    watch->seen.push_back(watch->scanned->load());
+  };
+  return sink;
+}
+
+// The count a scan publishes grows while it runs, in one pass and in segments read by position
+// from a file alike, and ends at the log's length: a segment given up (a caller number that
+// rings the bell) and read again in order counts once.
+TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
+  const std::string plain = generated(5, 300'000);
+  const std::size_t middle = plain.find("CALLER #", plain.size() / 2);
+  const std::string with_bell = plain.substr(0, middle) + "CALLER #1\a2\r\n" + plain.substr(middle);
+  struct Case {
+    const char* name;
+    Reader reader;
+    bool from_file;
+    const std::string& log;
+  };
+  const Case cases[] = {
+      {"one pass, from a file", Reader::block, true, plain},
+      {"segments, from a file", Reader::segments_large, true, plain},
+      {"segments, in memory", Reader::segments_small, false, plain},
+      {"segments, one given up for a bell", Reader::segments_small, false, with_bell},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::string storage = row.log;
+    storage.append(platform::kReadSlack, '\0');
+    std::array<char, 192 * 1024 + platform::kReadSlack> buffer;
+    int fd = -1;
+    platform::TextReader reader;
+    if (row.from_file) {
+      const std::string path = ::testing::TempDir() + "block_scanner_test.LOG";
+      std::ofstream(path, std::ios::binary) << row.log;
+      fd = ::open(path.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      reader = platform::text_reader_for_fd(fd, buffer);
+    } else {
+      reader = platform::text_reader_for_memory({storage.data(), row.log.size()});
+    }
+    nuvik::LineText first;
+    (void)platform::read_line_piece(reader, first);
+    std::atomic<std::uint64_t> scanned{platform::reader_offset(reader)};
+    const std::uint64_t header = scanned.load();
+    Watch watch{&scanned, {}};
+    const nuvik::LogonSink sink = watching_sink(watch);
+    nuvik::CallerTally tally;
+    {
+      const UseReader use(row.reader);
+      EXPECT_TRUE(nuvik::scan_callers_log(reader, false, tally, &sink, true, &scanned));
+    }
+    if (fd >= 0) ::close(fd);
+    if (row.reader != Reader::block) {
+      EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
+    }
+    EXPECT_EQ(scanned.load(), row.log.size());
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_GT(*std::max_element(watch.seen.begin(), watch.seen.end()), header);
+    EXPECT_LE(*std::max_element(watch.seen.begin(), watch.seen.end()), row.log.size());
+    // One pass shows blocks done while it reads the next; segments may all be done by the time
+    // the first is merged, so only that their count is there by then is certain.
+    if (row.reader == Reader::block) {
+      EXPECT_TRUE(std::any_of(watch.seen.begin(), watch.seen.end(), [&](std::uint64_t seen) {
+        return seen > header && seen < row.log.size();
+      }));
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // The scan loop: hands the log to the block scanner a block at a time, and to the exact line
 // reader wherever the block scanner declines or a line runs past a block.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -16,19 +18,33 @@ using scan::kBlockBytes;
 
 bool g_block_scanner_enabled = true;
 
+// Tells the scan's watcher the raw bytes the reader has handed out since `at`, and moves `at` on.
+// Called once a block, never per record.
+void note_scanned(scan::ScanState& state, const platform::TextReader& log, std::uint64_t& at) {
+  const std::uint64_t now = platform::reader_offset(log);
+  const std::uint64_t bytes = now - at;
+  at = now;
+  state.scanned += bytes;
+  if (state.scanned_total != nullptr) {
+    state.scanned_total->fetch_add(bytes, std::memory_order_relaxed);
+  }
+}
+
 }  // namespace
 
 void scan::use_block_scanner(bool enabled) { g_block_scanner_enabled = enabled; }
 
 void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
   LineText piece;
+  std::uint64_t noted = platform::reader_offset(log);
   for (;;) {
+    note_scanned(state, log, noted);
     // The terminal may be painted here, so the cell model must hold every number shown so far.
     if (state.screen != nullptr) {
       scan::flush_progress(state);
       platform::console_present_throttled(*state.screen);
     } else if (state.needs_console) {
-      return;  // a segment that only the serial scan can show rightly
+      break;  // a segment that only the serial scan can show rightly
     }
     const std::span<const char> raw = platform::peek_raw(log, kBlockBytes);
     if (raw.empty()) break;
@@ -84,14 +100,17 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
     if (platform::read_line_piece(log, piece) != platform::ReadStatus::ok) break;
     scan::scan_piece(state, piece.view());
   }
+  note_scanned(state, log, noted);
 }
 
 bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink, bool numbers_shown) {
+                      const LogonSink* sink, bool numbers_shown,
+                      std::atomic<std::uint64_t>* scanned_bytes) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
   scan::begin_scan(state, tally, &screen, exclude_local, sink);
   state.numbers_shown = numbers_shown;
+  state.scanned_total = scanned_bytes;
   // The part of a large log that is there now goes to threads; what is appended meanwhile, the
   // last line and everything after a segment that needs the console in its turn, is read here.
   const scan::SegmentsResult segments = scan::scan_segments(state, log);

@@ -139,6 +139,8 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* s
   state.known_weekday = state.empty_weekday;
   state.progress_reach = 0;
   state.progress_last = 0;
+  state.scanned = 0;
+  state.scanned_total = nullptr;
   if (screen == nullptr) return;
   platform::console_move_to(*screen, 1, kProgressRow);
   platform::console_clear_to_end_of_row(*screen);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,6 +64,12 @@ struct ScanState {
   std::array<char, kShownNumberChars> progress{};
   std::size_t progress_reach = 0;
   std::size_t progress_last = 0;
+  // The raw log bytes (CRs and all) this state's reader has gone through, added up a block at a
+  // time, and where they are told to a progress bar painted by another thread (null: nobody
+  // watches). Each segment of a parallel scan adds its own there as it goes, so the bar moves
+  // while they run, not only as they merge.
+  std::uint64_t scanned = 0;
+  std::atomic<std::uint64_t>* scanned_total = nullptr;
 };
 
 // Starts a scan into `tally`; `screen` null for a segment (see ScanState::screen).

@@ -169,6 +169,7 @@ struct SegmentResult {
   std::size_t progress_reach = 0;
   std::size_t progress_last = 0;
   bool needs_console = false;
+  std::uint64_t scanned = 0;  // the bytes it told the scan's watcher of
   bool ctrl_z = false;
   bool failed = false;
   int error = 0;
@@ -214,7 +215,9 @@ void scan_segment(const Source& source, const Segment& segment, const ScanState&
   begin_scan(state, result.tally, nullptr, whole.exclude_local,
              whole.sink != nullptr ? &result.sink : nullptr);
   state.numbers_shown = whole.numbers_shown;
+  state.scanned_total = whole.scanned_total;
   scan_stream(state, reader);
+  result.scanned = state.scanned;
   result.record = state.record;
   result.to_weekday = state.to_weekday;
   result.progress = state.progress;
@@ -395,6 +398,13 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   work.stop = true;
   for (std::size_t t = 0; t < started; ++t) pool[t].join();
   g_segments_merged = merged;
+  // The bytes of segments not merged are read again in order (or lie past the log's end): they
+  // are taken back from the watcher's count, so that every byte counts once.
+  if (state.scanned_total != nullptr) {
+    std::uint64_t unmerged = 0;
+    for (std::size_t k = merged; k < plan.count; ++k) unmerged += results[k].scanned;
+    state.scanned_total->fetch_sub(unmerged, std::memory_order_relaxed);
+  }
   // Segments not merged are dropped with whatever they hold.
   if (state.sink != nullptr) {
     for (std::size_t k = merged; k < plan.count; ++k) {

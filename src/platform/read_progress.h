@@ -1,6 +1,5 @@
-// How far the reading of an open file has come, and how large it was at the start: for a
-// progress bar shown to a person. Asking only; the bar itself goes out as raw bytes on
-// standard error.
+// How large an open file was at the start of its reading: for a progress bar shown to a person.
+// Asking only; the bar itself goes out as raw bytes on standard error.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +9,6 @@ namespace nuvik::platform {
 
 // The size of the open file `fd`; 0 when it is no regular file or cannot be asked.
 [[nodiscard]] std::uint64_t open_file_size(int fd);
-// The read offset of `fd` (the bytes read from it so far); 0 when it cannot be asked. Safe to
-// ask from another thread while the file is being read.
-[[nodiscard]] std::uint64_t read_offset(int fd);
 // Writes all of `text` to standard error as it stands (no line end added). False on failure.
 bool write_standard_error(std::string_view text);
 

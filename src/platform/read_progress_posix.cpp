@@ -1,4 +1,4 @@
-// POSIX side of the reading progress: fstat, lseek and straight writes on descriptor 2.
+// POSIX side of the reading progress: fstat and straight writes on descriptor 2.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +12,6 @@ std::uint64_t open_file_size(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return 0;
   return static_cast<std::uint64_t>(status.st_size);
-}
-
-std::uint64_t read_offset(int fd) {
-  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-  return offset < 0 ? 0 : static_cast<std::uint64_t>(offset);
 }
 
 bool write_standard_error(std::string_view text) {

@@ -22,9 +22,11 @@ enum class ReadStatus { ok, end, error };
 
 // Reading side. `buffer` is storage owned by the caller; its last kReadSlack bytes are the slack.
 struct TextReader {
-  int fd = -1;                   // -1 for an in-memory text
-  std::span<char> buffer{};      // fd mode only
-  std::uint64_t bytes_read = 0;  // from the file so far: where the buffered data ends in it
+  int fd = -1;               // -1 for an in-memory text
+  std::span<char> buffer{};  // fd mode only
+  // From the file so far: where the buffered data ends in it. A text in memory is all buffered:
+  // its length.
+  std::uint64_t bytes_read = 0;
   // A reader of one range of a file reads by position, up to `range_end`, and never moves the
   // descriptor's own offset, so that several threads can read the same file at once.
   bool by_position = false;
@@ -41,7 +43,8 @@ TextReader text_reader_for_fd(int fd, std::span<char> buffer);
 // A reader of the bytes [begin, end) of an open file, as if they were a file of their own.
 TextReader text_reader_for_range(int fd, std::uint64_t begin, std::uint64_t end,
                                  std::span<char> buffer);
-// The offset in its file of the next byte the reader will hand out (raw bytes, CRs counted).
+// The offset in its file of the next byte the reader will hand out (raw bytes, CRs counted); for
+// a text in memory, its offset in the text.
 [[nodiscard]] std::uint64_t reader_offset(const TextReader& reader);
 // Makes the reader go on from `offset` of its file, dropping what it has buffered. For a file
 // that can seek; false (and the reader failed) otherwise.

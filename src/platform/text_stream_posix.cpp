@@ -122,6 +122,7 @@ TextReader text_reader_for_memory(std::string_view text) {
   TextReader reader;
   reader.next = text.data();
   reader.last = text.data() + text.size();
+  reader.bytes_read = text.size();
   reader.source_done = true;
   return reader;
 }

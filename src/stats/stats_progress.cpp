@@ -34,8 +34,8 @@ std::string clock_text(std::uint64_t seconds) {
 void paint(Progress& progress) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.start).count();
-  const std::string line =
-      progress_line(progress.label, platform::read_offset(progress.fd), progress.size, seconds);
+  const std::string line = progress_line(
+      progress.label, progress.done->load(std::memory_order_relaxed), progress.size, seconds);
   (void)platform::write_standard_error(std::string(kLineStart) + line + std::string(kEraseToEnd));
   progress.painted = true;
 }
@@ -88,8 +88,9 @@ std::string progress_line(std::string_view label, std::uint64_t done, std::uint6
   return line;
 }
 
-void start_progress(Progress& progress, int fd, std::uint64_t size, std::string label) {
-  progress.fd = fd;
+void start_progress(Progress& progress, const std::atomic<std::uint64_t>& done, std::uint64_t size,
+                    std::string label) {
+  progress.done = &done;
   progress.size = size;
   progress.label = std::move(label);
   progress.start = std::chrono::steady_clock::now();

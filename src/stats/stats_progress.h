@@ -3,6 +3,7 @@
 // at the end. Only for a person: the run starts it only when standard error is a terminal.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,7 +18,9 @@ inline constexpr std::uint64_t kProgressMinBytes = std::uint64_t{64} << 20;
 inline constexpr std::chrono::milliseconds kProgressPeriod{100};
 
 struct Progress {
-  int fd = -1;
+  // The bytes read so far, as the scan counts them: its segments are read by position on
+  // threads of their own, which the descriptor's offset never shows.
+  const std::atomic<std::uint64_t>* done = nullptr;
   std::uint64_t size = 0;
   std::string label;  // "pass 2 of 3", or empty
   std::chrono::steady_clock::time_point start;
@@ -28,8 +31,9 @@ struct Progress {
   bool painted = false;
 };
 
-// Starts painting the reading of `fd`, `size` bytes at the start.
-void start_progress(Progress& progress, int fd, std::uint64_t size, std::string label);
+// Starts painting the read that counts its bytes in `done`, of `size` bytes at the start.
+void start_progress(Progress& progress, const std::atomic<std::uint64_t>& done, std::uint64_t size,
+                    std::string label);
 // Stops the painter and erases the bar; a progress never started is left alone.
 void stop_progress(Progress& progress);
 

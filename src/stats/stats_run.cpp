@@ -1,6 +1,7 @@
 #include "stats/stats_run.h"
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,18 +71,20 @@ PassResult read_log(const PassPlan& plan, const LogonSink& sink, CallerTally& ta
     result.cause = plan.read_again_for;
     return result;
   }
+  std::atomic<std::uint64_t> done{0};  // bytes of the log read so far, for the bar
   Progress progress;
   const std::uint64_t size = platform::open_file_size(file.fd);
   if (size > kProgressMinBytes && platform::standard_error_is_terminal()) {
-    start_progress(progress, file.fd, size, plan.label);
+    start_progress(progress, done, size, plan.label);
   }
   platform::TextReader reader = platform::text_reader_for_fd(file.fd, buffer);
   LineText first_line;
   bool read_ok = platform::read_line_piece(reader, first_line) != platform::ReadStatus::error;
   if (read_ok) {
     read_log_header(first_line.view(), tally);
+    done.store(platform::reader_offset(reader), std::memory_order_relaxed);
     // The statistics never show the console: no caller numbers on its progress row.
-    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink, false);
+    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink, false, &done);
   }
   stop_progress(progress);
   platform::close_file(file);
