@@ -39,5 +39,7 @@ void report_usage_error(std::string_view program, std::string_view argument,
 
 // Writes all of `text` to standard output. False on any failure (a closed pipe, a full disk).
 bool write_standard_output(std::string_view text);
+// The same on standard error, as it stands (no line end added): a progress bar's raw bytes.
+bool write_standard_error(std::string_view text);
 
 }  // namespace nuvik::platform

@@ -99,4 +99,6 @@ bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool write_standard_output(std::string_view text) { return write_all(STDOUT_FILENO, text); }
 
+bool write_standard_error(std::string_view text) { return write_all(STDERR_FILENO, text); }
+
 }  // namespace nuvik::platform

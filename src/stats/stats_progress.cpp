@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/read_progress.h"
+#include "platform/diagnostics.h"
 #include "stats/stats_options.h"
 #include "stats/stats_text.h"
 

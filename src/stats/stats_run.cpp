@@ -9,7 +9,6 @@
 #include "analysis/callers_log.h"
 #include "platform/diagnostics.h"
 #include "platform/process.h"
-#include "platform/read_progress.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
 #include "stats/stats_options.h"
@@ -73,7 +72,8 @@ PassResult read_log(const PassPlan& plan, const LogonSink& sink, CallerTally& ta
   }
   std::atomic<std::uint64_t> done{0};  // bytes of the log read so far, for the bar
   Progress progress;
-  const std::uint64_t size = platform::open_file_size(file.fd);
+  std::uint64_t size = 0;  // stays 0 for a pipe or a device: no bar
+  (void)platform::regular_file_length(file.fd, size);
   if (size > kProgressMinBytes && platform::standard_error_is_terminal()) {
     start_progress(progress, done, size, plan.label);
   }
