@@ -1,5 +1,6 @@
 #include "stats/stats_run.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <string>
@@ -22,22 +23,45 @@ namespace {
 
 constexpr std::size_t kLogBuffer = 192 * 1024;  // three blocks of the block scanner, as nuvik
 
+// The log, opened once for all the passes: a BBS that starts a new log meanwhile (the old one
+// renamed, a new one at its path) changes nothing that the later passes read.
+struct LogFile {
+  platform::FileHandle file;
+  bool regular = false;  // a file, which can be read again
+  int passes = 0;        // read so far
+  LogFile() = default;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() { (void)platform::close_file(file); }
+};
+
+// Where a read of the log stopped.
+struct PassEnd {
+  std::uint64_t end = 0;  // the offset it reached
+  bool ctrl_z = false;    // the log ended at a Ctrl-Z, wherever the read then stood
+};
+
+// Whether a later read went through the very bytes of the first one. The BBS only appends, so
+// equal ends are equal bytes; a Ctrl-Z that ended the first read ends every later one too.
+bool same_bytes(const PassEnd& first, const PassEnd& later) {
+  return first.ctrl_z ? later.ctrl_z : !later.ctrl_z && later.end == first.end;
+}
+
 // How one read of the log went.
 struct PassResult {
   bool ok = false;
   std::string_view doing;  // "cannot open", "cannot read"
   int error = 0;
   std::string_view cause;  // our own words, when the system's do not say it
-  bool regular = false;    // the log is a file, which can be read again
+  PassEnd end;
 };
 
 struct PassPlan {
-  std::string_view path;
   bool exclude_local = false;
-  // Why the log must be a file that can be read again, when it must.
-  std::string_view read_again_for;
   std::string label;  // for the progress bar
 };
+
+PassHook g_pass_hook = nullptr;
 
 void report_failure(std::string_view path, const PassResult& result) {
   platform::MessageLine line;
@@ -52,32 +76,43 @@ void report_failure(std::string_view path, const PassResult& result) {
   (void)platform::emit_to_standard_error(line);
 }
 
-// One read of the log as the bulletins read it: the first line to the header rule, the rest to
-// the scan, with `sink` listening.
-PassResult read_log(const PassPlan& plan, const LogonSink& sink, CallerTally& tally) {
-  static std::array<char, kLogBuffer + platform::kReadSlack> buffer;
+PassResult open_log(std::string_view path, LogFile& log) {
   PassResult result;
-  platform::FileHandle file;
-  if (!platform::open_shared_log(plan.path, file)) {
+  if (!platform::open_shared_log(path, log.file)) {
     result.doing = "cannot open";
-    result.error = file.error;
+    result.error = log.file.error;
     return result;
   }
-  result.regular = file.identity.regular;
-  if (!plan.read_again_for.empty() && !result.regular) {
-    platform::close_file(file);
+  log.regular = log.file.identity.regular;
+  result.ok = true;
+  return result;
+}
+
+// One read of the log as the bulletins read it: the first line to the header rule, the rest to
+// the scan, with `sink` listening. A read after the first starts again at the file's start; with
+// `bound` it stops at the end the first read reached, on one thread (the segmented scan reads a
+// file to its end as found).
+PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, CallerTally& tally,
+                    const PassEnd* bound = nullptr) {
+  static std::array<char, kLogBuffer + platform::kReadSlack> buffer;
+  PassResult result;
+  const int fd = log.file.fd;
+  platform::TextReader reader = bound != nullptr
+                                    ? platform::text_reader_for_range(fd, 0, bound->end, buffer)
+                                    : platform::text_reader_for_fd(fd, buffer);
+  if (log.passes > 0 && bound == nullptr && !platform::move_reader_to(reader, 0)) {
     result.doing = "cannot read";
-    result.cause = plan.read_again_for;
+    result.error = reader.error;
     return result;
   }
   std::atomic<std::uint64_t> done{0};  // bytes of the log read so far, for the bar
   Progress progress;
   std::uint64_t size = 0;  // stays 0 for a pipe or a device: no bar
-  (void)platform::regular_file_length(file.fd, size);
+  (void)platform::regular_file_length(fd, size);
+  if (bound != nullptr) size = std::min(size, bound->end);
   if (size > kProgressMinBytes && platform::standard_error_is_terminal()) {
     start_progress(progress, done, size, plan.label);
   }
-  platform::TextReader reader = platform::text_reader_for_fd(file.fd, buffer);
   LineText first_line;
   bool read_ok = platform::read_line_piece(reader, first_line) != platform::ReadStatus::error;
   if (read_ok) {
@@ -87,14 +122,33 @@ PassResult read_log(const PassPlan& plan, const LogonSink& sink, CallerTally& ta
     read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink, false, &done);
   }
   stop_progress(progress);
-  platform::close_file(file);
+  ++log.passes;
+  if (g_pass_hook != nullptr) g_pass_hook(log.passes);
   if (!read_ok) {
     result.doing = "cannot read";
     result.error = reader.error;
     return result;
   }
+  result.end = PassEnd{reader.bytes_read, reader.ctrl_z_seen};
   result.ok = true;
   return result;
+}
+
+// A read after the first, of the first one's bytes. Read as a whole file first, so that the scan
+// can take threads; when that read ends elsewhere (the BBS appended to the log meanwhile), it is
+// read once more, bounded to those bytes. `begin` gives a fresh listener for each read.
+template <typename Begin>
+PassResult read_again(LogFile& log, const PassPlan& plan, const PassEnd& first, Begin begin,
+                      CallerTally& tally) {
+  for (const PassEnd* bound : {static_cast<const PassEnd*>(nullptr), &first}) {
+    tally = CallerTally{};
+    const PassResult result = read_log(log, plan, begin(), tally, bound);
+    if (!result.ok || same_bytes(first, result.end)) return result;
+  }
+  PassResult changed;
+  changed.doing = "cannot read";
+  changed.cause = "the log was cut short or rewritten while it was read again";
+  return changed;
 }
 
 // The first pass of --days: only the latest real record date.
@@ -113,21 +167,25 @@ std::vector<RankedCaller> ranked(const NameTable& table, std::size_t count) {
 }
 
 // A log whose names overflowed the table, read again a part of the names at a time (by hash),
-// each part split again if it overflows too. Exact: every name falls in exactly one part.
-PassResult rank_in_parts(const PassPlan& plan, const DateWindow& window, std::size_t count,
+// each part split again if it overflows too. Exact: every name falls in exactly one part, and
+// every part is read from the bytes of the first pass.
+PassResult rank_in_parts(LogFile& log, const PassPlan& plan, const PassEnd& first,
+                         const DateWindow& window, std::size_t count,
                          std::vector<RankedCaller>& top) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> parts = {{2, 0}, {2, 1}};
   std::vector<RankedCaller> kept;  // each part's top list; they own the names' bytes
-  int pass = 2;
   while (!parts.empty()) {
     const auto [modulus, residue] = parts.back();
     parts.pop_back();
-    const std::unique_ptr<StatsTally> tally = new_stats_tally(window, modulus, residue);
-    const LogonSink sink = stats_sink(*tally);
+    std::unique_ptr<StatsTally> tally;
+    const auto begin = [&] {
+      tally = new_stats_tally(window, modulus, residue);
+      return stats_sink(*tally);
+    };
     CallerTally ignored;
     PassPlan part_plan = plan;
-    part_plan.label = "pass " + std::to_string(pass++);
-    const PassResult result = read_log(part_plan, sink, ignored);
+    part_plan.label = "pass " + std::to_string(log.passes + 1);
+    const PassResult result = read_again(log, part_plan, first, begin, ignored);
     if (!result.ok) return result;
     if (tally->names.overflowed) {
       parts.emplace_back(modulus * 2, residue);
@@ -177,6 +235,8 @@ int write_out(std::string_view text) {
 
 }  // namespace
 
+void set_pass_hook(PassHook hook) { g_pass_hook = hook; }
+
 int run_stats(int argc, const char* const* argv) {
   // First of all: --help and --version write to standard output too, and a reader that has gone
   // must give the one line of a failed write, never a silent death by SIGPIPE.
@@ -193,34 +253,54 @@ int run_stats(int argc, const char* const* argv) {
     case StatsAction::run:
       break;
   }
+  const std::string_view path = request.log_path;
+  LogFile log;
+  const PassResult opened = open_log(path, log);
+  if (!opened.ok) {
+    report_failure(path, opened);
+    return kExitLogFailure;
+  }
   PassPlan plan;
-  plan.path = request.log_path;
   plan.exclude_local = request.exclude_local;
 
   int latest_day = kNoDay;
+  PassEnd first_end;  // every later pass reads the bytes of the first
   if (request.window.days > 0) {
-    plan.read_again_for = "--days reads the log twice: it must be a regular file";
+    if (!log.regular) {
+      PassResult refused;
+      refused.doing = "cannot read";
+      refused.cause = "--days reads the log twice: it must be a regular file";
+      report_failure(path, refused);
+      return kExitLogFailure;
+    }
     plan.label = "pass 1";
     LogonSink dates;
     dates.context = &latest_day;
     dates.on_record_date = note_latest_day;
     CallerTally ignored;
-    const PassResult first = read_log(plan, dates, ignored);
+    const PassResult first = read_log(log, plan, dates, ignored);
     if (!first.ok) {
-      report_failure(plan.path, first);
+      report_failure(path, first);
       return kExitLogFailure;
     }
+    first_end = first.end;
     plan.label = "pass 2";
   }
   const DateWindow window = resolve_window(request.window, latest_day);
-  const std::unique_ptr<StatsTally> tally = new_stats_tally(window);
-  const LogonSink sink = stats_sink(*tally);
+  std::unique_ptr<StatsTally> tally;
+  const auto begin = [&] {
+    tally = new_stats_tally(window);
+    return stats_sink(*tally);
+  };
   CallerTally bulletin;
-  const PassResult main_pass = read_log(plan, sink, bulletin);
+  const bool main_pass_first = log.passes == 0;
+  const PassResult main_pass = main_pass_first ? read_log(log, plan, begin(), bulletin)
+                                               : read_again(log, plan, first_end, begin, bulletin);
   if (!main_pass.ok) {
-    report_failure(plan.path, main_pass);
+    report_failure(path, main_pass);
     return kExitLogFailure;
   }
+  if (main_pass_first) first_end = main_pass.end;
 
   StatsReport report;
   report.tally = tally.get();
@@ -236,11 +316,10 @@ int run_stats(int argc, const char* const* argv) {
   if (tally->names.overflowed) {
     // Read again in parts when the log is a file; a pipe keeps what the table held.
     report.top_exact = false;
-    if (main_pass.regular) {
-      plan.read_again_for = "the log was replaced by something that cannot be read again";
-      const PassResult parts = rank_in_parts(plan, window, request.top, report.top);
+    if (log.regular) {
+      const PassResult parts = rank_in_parts(log, plan, first_end, window, request.top, report.top);
       if (!parts.ok) {
-        report_failure(plan.path, parts);
+        report_failure(path, parts);
         return kExitLogFailure;
       }
       report.top_exact = true;

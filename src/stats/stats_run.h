@@ -12,4 +12,9 @@ namespace nuvik::stats {
 // Runs the program; returns kExitResult, kExitLogFailure or kExitUsage.
 [[nodiscard]] int run_stats(int argc, const char* const* argv);
 
+// Tests: called after each read of the log with its number from 1, so that a test can change the
+// log between two passes as a BBS would. Null (the default) for none.
+using PassHook = void (*)(int pass);
+void set_pass_hook(PassHook hook);
+
 }  // namespace nuvik::stats

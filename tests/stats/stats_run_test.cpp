@@ -1,0 +1,175 @@
+// The whole run over a log that the BBS changes between two passes: every pass after the first
+// reads the bytes the first one read, from the file it opened, or the run fails.
+#include "stats/stats_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json_reader.h"
+#include "stats_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void append(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// What the hook does after the pass of its number.
+std::function<void(int)> g_between;
+void call_between(int pass) {
+  if (g_between) g_between(pass);
+}
+
+// run_stats with standard output and error going to files of `dir`.
+Output run(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), "nuvik-stats");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved_out = ::dup(1);
+  const int saved_err = ::dup(2);
+  const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  nuvik::stats::set_pass_hook(call_between);
+  Output result;
+  result.exit_code = nuvik::stats::run_stats(static_cast<int>(argv.size()), argv.data());
+  nuvik::stats::set_pass_hook(nullptr);
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  for (const int fd : {saved_out, saved_err, out, err}) ::close(fd);
+  result.out = read_whole(dir / "out");
+  result.err = read_whole(dir / "err");
+  return result;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("nuvik-stats-run-" + std::to_string(::getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string record(std::string_view name, std::string_view date) {
+  return "CALLER #1\n" + stats_support::logon_line(name, "12:00:00", date, "1", "2400") + "\n";
+}
+
+// More different names than the callers' table holds, and a few that call more than once.
+std::string log_of_many_names() {
+  std::string log = ">>> This callers log was started at 00:00:00 on 01-01-95\n";
+  for (int k = 0; k < 3; ++k) log += record("TOP THREE", "01-01-95");
+  for (std::size_t n = 0; n < nuvik::stats::kMaxNames + 1000; ++n) {
+    log += record("CALLER " + std::to_string(n), "01-01-95");
+  }
+  for (int k = 0; k < 4; ++k) log += record("TOP ONE", "01-01-95");
+  return log;
+}
+
+struct ChangeCase {
+  std::string_view what;
+  std::vector<std::string> args;  // before the log's path
+  std::string log;
+  int after_pass;                               // the change comes after this pass
+  std::function<void(const fs::path&)> change;  // of the log at this path
+  int exit_code;
+  std::string_view err;  // after "nuvik-stats: cannot read LOG: "; empty: the report of `log`
+};
+
+TEST(StatsRun, LaterPassesReadTheFirstPassBytes) {
+  const std::string small = ">>> This callers log was started at 00:00:00 on 03-01-00\n" +
+                            record("ANN", "03-01-00") + record("BOB", "03-02-00");
+  const std::string many = log_of_many_names();
+  const auto grow = [](const fs::path& log) {
+    for (int k = 0; k < 10; ++k) append(log, record("LATE CALLER", "03-02-00"));
+  };
+  const ChangeCase cases[] = {
+      {"--days, records appended after the first pass", {"--days", "2"}, small, 1, grow, 0, ""},
+      {"--days, a new log started after the first pass",
+       {"--days", "2"},
+       small,
+       1,
+       [](const fs::path& log) {
+         fs::rename(log, fs::path(log) += ".OLD");
+         append(log, record("NEW LOG", "03-05-00"));
+       },
+       0,
+       ""},
+      {"--days, the log cut short after the first pass",
+       {"--days", "2"},
+       small,
+       1,
+       [](const fs::path& log) { fs::resize_file(log, 70); },
+       1,
+       "the log was cut short or rewritten while it was read again\n"},
+      {"too many names, records appended after the main pass",
+       {"--top", "3"},
+       many,
+       1,
+       [](const fs::path& log) {
+         for (int k = 0; k < 10; ++k) append(log, record("TOP ONE", "01-01-95"));
+       },
+       0,
+       ""},
+  };
+  TempDir dir;
+  const fs::path log = dir.path / "CALLERS.LOG";
+  for (const ChangeCase& row : cases) {
+    SCOPED_TRACE(std::string(row.what));
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--format", "json", log.string()});
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << row.log;
+    g_between = nullptr;
+    const Output unchanged = run(dir.path, args);
+    ASSERT_EQ(unchanged.exit_code, 0) << unchanged.err;
+    int passes = 0;
+    g_between = [&](int pass) {
+      passes = pass;
+      if (pass == row.after_pass) row.change(log);
+    };
+    const Output changed = run(dir.path, args);
+    g_between = nullptr;
+    EXPECT_GT(passes, row.after_pass);
+    EXPECT_EQ(changed.exit_code, row.exit_code);
+    if (row.err.empty()) {
+      EXPECT_EQ(changed.err, "");
+      EXPECT_EQ(changed.out, unchanged.out);
+    } else {
+      EXPECT_EQ(changed.err,
+                "nuvik-stats: cannot read " + log.string() + ": " + std::string(row.err));
+      EXPECT_EQ(changed.out, "");
+    }
+    fs::remove(fs::path(log) += ".OLD");
+  }
+}
+
+}  // namespace
