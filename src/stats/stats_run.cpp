@@ -175,7 +175,9 @@ PassResult rank_in_parts(LogFile& log, const PassPlan& plan, const PassEnd& firs
   std::vector<std::pair<std::uint64_t, std::uint64_t>> parts = {{2, 0}, {2, 1}};
   std::vector<RankedCaller> kept;  // each part's top list; they own the names' bytes
   while (!parts.empty()) {
-    const auto [modulus, residue] = parts.back();
+    // Plain names, not a structured binding: clang 14 cannot capture one in the lambda below.
+    const std::uint64_t modulus = parts.back().first;
+    const std::uint64_t residue = parts.back().second;
     parts.pop_back();
     std::unique_ptr<StatsTally> tally;
     const auto begin = [&] {
