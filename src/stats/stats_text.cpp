@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kHex = "0123456789ABCDEF";
 constexpr std::string_view kCutMark = "...";
+constexpr std::string_view kFormulaStarts = "=+-@";
 
 bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -98,8 +99,12 @@ void append_json_string(std::string& out, std::string_view text) {
 
 void append_csv_field(std::string& out, std::string_view text) {
   std::string shown;
+  // A spreadsheet takes a cell that starts so for a formula, which could run commands: the
+  // apostrophe makes it text, and shows nowhere else. A tab or CR never starts a shown text.
+  const bool formula = !text.empty() && kFormulaStarts.find(text.front()) != std::string::npos;
+  if (formula) shown += '\'';
   append_shown(shown, text);
-  const bool quoted = shown.find_first_of(",\"") != std::string::npos ||
+  const bool quoted = formula || shown.find_first_of(",\"") != std::string::npos ||
                       (!shown.empty() && (shown.front() == ' ' || shown.back() == ' '));
   if (!quoted) {
     out += shown;

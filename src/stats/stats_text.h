@@ -20,7 +20,8 @@ void append_shown_cut(std::string& out, std::string_view text, std::size_t colum
 void append_json_string(std::string& out, std::string_view text);
 
 // A CSV field: the shown text, in double quotes when it holds a comma, a quote or a blank at
-// either end (quotes doubled).
+// either end (quotes doubled). A text that starts with '=', '+', '-' or '@', which a spreadsheet
+// would take for a formula, gets an apostrophe in front and the quotes.
 void append_csv_field(std::string& out, std::string_view text);
 
 void append_number(std::string& out, std::int64_t value);

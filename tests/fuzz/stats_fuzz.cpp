@@ -1,7 +1,8 @@
 // Any callers log gives valid statistics: the JSON report is valid JSON whose weekday counts sum
 // to its total, every table adds up, the weekdays are the bulletins' counts, a window gives what
-// the bulletins' window gives, the text report fits 79 columns and holds no control byte, and a
-// scan in segments merged in log order gives what one pass gives.
+// the bulletins' window gives, the text report fits 79 columns and holds no control byte, no CSV
+// field starts as a formula, and a scan in segments merged in log order gives what one pass
+// gives.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +65,26 @@ void check_text(const std::string& text, std::string_view line_end, std::size_t 
     }
     fuzz::require(columns <= most, "79 columns at most");
     start = end + line_end.size();
+  }
+}
+
+// No CSV field, quoted or not, starts as a spreadsheet formula would.
+void check_csv_fields(const std::string& text) {
+  bool quoted = false;
+  bool field_start = true;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (field_start) {
+      const char first = c == '"' && k + 1 < text.size() ? text[k + 1] : c;
+      fuzz::require(std::string_view("=+-@").find(first) == std::string_view::npos,
+                    "no CSV field a spreadsheet takes for a formula");
+      field_start = false;
+    }
+    if (c == '"') {
+      quoted = !quoted;  // a doubled quote inside a field turns it twice
+    } else if (!quoted && (c == ',' || c == '\n')) {
+      field_start = true;
+    }
   }
 }
 
@@ -130,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nuvik::stats::find_busiest(report);
   check_text(nuvik::stats::text_report(report), "\n", nuvik::stats::kTextColumns);
   for (std::size_t table = 0; table < nuvik::stats::kCsvTableNames.size(); ++table) {
-    check_text(nuvik::stats::csv_table(report, static_cast<nuvik::stats::CsvTable>(table)), "\r\n",
-               SIZE_MAX);
+    const std::string csv =
+        nuvik::stats::csv_table(report, static_cast<nuvik::stats::CsvTable>(table));
+    check_text(csv, "\r\n", SIZE_MAX);
+    check_csv_fields(csv);
   }
 
   if (is_plain_lines(log)) {

@@ -64,6 +64,15 @@ TEST(StatsText, CsvFieldsAndCuts) {
       {" ANN", "\" ANN\""},
       {"", ""},
       {"\xff", "\\xFF"},
+      // What a spreadsheet would take for a formula is made text.
+      {"=1+1", "\"'=1+1\""},
+      {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+      {"+1", "\"'+1\""},
+      {"-1", "\"'-1\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"=A,\"B\"", "\"'=A,\"\"B\"\"\""},
+      {"\t=1", "\\x09=1"},
+      {"A=1", "A=1"},
   };
   for (const auto& [text, field] : rows) {
     SCOPED_TRACE(std::string(text));
