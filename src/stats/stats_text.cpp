@@ -9,6 +9,7 @@ namespace {
 constexpr std::string_view kHex = "0123456789ABCDEF";
 constexpr std::string_view kCutMark = "...";
 constexpr std::string_view kFormulaStarts = "=+-@";
+constexpr std::size_t kEscapeChars = 4;  // \xNN
 
 bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F; }
 
@@ -61,7 +62,16 @@ void append_shown_cut(std::string& out, std::string_view text, std::size_t colum
   std::string shown;
   append_shown(shown, text);
   if (shown.size() > columns && columns > kCutMark.size()) {
-    shown.resize(columns - kCutMark.size());
+    // Only between whole escapes: the part of one left before the mark would read as other
+    // bytes. Every backslash of a shown text starts an escape, the backslash itself being one.
+    std::size_t keep = columns - kCutMark.size();
+    for (std::size_t back = 1; back < kEscapeChars && back <= keep; ++back) {
+      if (shown[keep - back] == '\\') {
+        keep -= back;
+        break;
+      }
+    }
+    shown.resize(keep);
     shown += kCutMark;
   }
   out += shown;

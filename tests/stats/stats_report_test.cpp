@@ -80,12 +80,23 @@ TEST(StatsText, CsvFieldsAndCuts) {
     nuvik::stats::append_csv_field(out, text);
     EXPECT_EQ(out, field);
   }
-  std::string cut;
-  nuvik::stats::append_shown_cut(cut, "ABCDEFGHIJ", 8);
-  EXPECT_EQ(cut, "ABCDE...");
-  std::string whole;
-  nuvik::stats::append_shown_cut(whole, "ABCDEFGH", 8);
-  EXPECT_EQ(whole, "ABCDEFGH");
+  struct CutRow {
+    std::string_view text;
+    std::size_t columns;
+    std::string_view shown;
+  };
+  // A cut goes between whole escapes only.
+  const CutRow cuts[] = {
+      {"ABCDEFGHIJ", 8, "ABCDE..."}, {"ABCDEFGH", 8, "ABCDEFGH"}, {"ABCD\tEFGHIJ", 8, "ABCD..."},
+      {"ABC\tEFGHIJ", 8, "ABC..."},  {"AB\tEFGHIJ", 8, "AB..."},  {"A\tBCDEFGHIJ", 8, "A\\x09..."},
+      {"\\\\\\", 8, "\\x5C..."},     {"\t\t", 8, "\\x09\\x09"},   {"ABCDEFGHIJ", 3, "ABCDEFGHIJ"},
+  };
+  for (const CutRow& row : cuts) {
+    SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.columns));
+    std::string cut;
+    nuvik::stats::append_shown_cut(cut, row.text, row.columns);
+    EXPECT_EQ(cut, row.shown);
+  }
 }
 
 TEST(StatsText, Bars) {
