@@ -226,6 +226,19 @@ std::string formatted(const StatsRequest& request, const StatsReport& report) {
   return text_report(report);
 }
 
+// CSV tables alone cannot say that the top list is approximate: only the summary table has a
+// top_exact row. Asked for without it, the run says so on standard error.
+constexpr std::string_view kApproximateTop =
+    ": the top list is approximate: too many names, and the log could not be read again";
+
+bool top_unmarked(const StatsRequest& request, const StatsReport& report) {
+  const auto asked = [&](CsvTable table) {
+    return std::find(request.tables.begin(), request.tables.end(), table) != request.tables.end();
+  };
+  return request.format == ReportFormat::csv && !report.top_exact && asked(CsvTable::top) &&
+         !asked(CsvTable::summary);
+}
+
 int write_out(std::string_view text) {
   if (platform::write_standard_output(text)) return kExitResult;
   platform::MessageLine line;
@@ -328,7 +341,14 @@ int run_stats(int argc, const char* const* argv) {
     }
   }
   find_busiest(report);
-  return write_out(formatted(request, report));
+  const int status = write_out(formatted(request, report));
+  if (status == kExitResult && top_unmarked(request, report)) {
+    platform::MessageLine line;
+    platform::add_text(line, kProgram);
+    platform::add_text(line, kApproximateTop);
+    (void)platform::emit_to_standard_error(line);
+  }
+  return status;
 }
 
 }  // namespace nuvik::stats

@@ -304,6 +304,7 @@ TEST(StatsProgram, TopListOfALogOfTooManyNames) {
   }
   const RunResult file = run_stats(dir.path, {"--format", "json", "--top", "3", "MANY.LOG"});
   ASSERT_EQ(file.exit_code, 0) << file.err;
+  EXPECT_EQ(file.err, "");
   const json_reader::Value json = json_of(file);
   EXPECT_TRUE(json.at("top_exact").boolean);
   const auto& top = json.at("top").items;
@@ -313,13 +314,36 @@ TEST(StatsProgram, TopListOfALogOfTooManyNames) {
   EXPECT_EQ(top[1].at("name").string, "TOP ONE");
   EXPECT_EQ(top[2].at("name").string, "TOP THREE");
 
-  const RunResult pipe = run_detached(
-      dir.path, {"-c", "cat MANY.LOG | '" + kStatsBinary.string() + "' --format json /dev/stdin"},
-      {}, "/bin/sh");
+  const auto piped_run = [&](const std::string& options) {
+    return run_detached(
+        dir.path,
+        {"-c", "cat MANY.LOG | '" + kStatsBinary.string() + "' " + options + " /dev/stdin"}, {},
+        "/bin/sh");
+  };
+  const RunResult pipe = piped_run("--format json");
   ASSERT_EQ(pipe.exit_code, 0) << pipe.err;
+  EXPECT_EQ(pipe.err, "");
   const json_reader::Value piped = json_of(pipe);
   EXPECT_FALSE(piped.at("top_exact").boolean);
   EXPECT_EQ(piped.at("total").integer(), json.at("total").integer());
+
+  // CSV tables without the summary, which holds top_exact, have it said on standard error.
+  const std::string approximate =
+      "nuvik-stats: the top list is approximate: too many names, and the log could not be read "
+      "again\n";
+  const std::pair<std::string, std::string> csv_rows[] = {
+      {"--table top", approximate},
+      {"--table hour --table top", approximate},
+      {"--table top --table summary", ""},
+      {"--table hour", ""},
+  };
+  for (const auto& [tables, err] : csv_rows) {
+    SCOPED_TRACE(tables);
+    const RunResult csv = piped_run("--format csv " + tables);
+    EXPECT_EQ(csv.exit_code, 0);
+    EXPECT_EQ(csv.err, err);
+    EXPECT_FALSE(csv.out.empty());
+  }
 }
 
 std::string big_log(std::uint64_t bytes) {
