@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/callers_log.h"
+#include "analysis/date_window.h"
 #include "platform/diagnostics.h"
 #include "platform/process.h"
 #include "platform/shared_file.h"
@@ -151,13 +153,6 @@ PassResult read_again(LogFile& log, const PassPlan& plan, const PassEnd& first, 
   return changed;
 }
 
-// The first pass of --days: only the latest real record date.
-void note_latest_day(void* context, std::string_view date) {
-  int& latest = *static_cast<int*>(context);
-  const int day = day_of_date_text(date);
-  if (day > latest) latest = day;
-}
-
 std::vector<RankedCaller> ranked(const NameTable& table, std::size_t count) {
   std::vector<RankedCaller> out;
   for (const TopCaller& caller : top_callers(table, count)) {
@@ -289,16 +284,17 @@ int run_stats(int argc, const char* const* argv) {
       return kExitLogFailure;
     }
     plan.label = "pass 1";
-    LogonSink dates;
-    dates.context = &latest_day;
-    dates.on_record_date = note_latest_day;
+    // The bulletins' ledger of days, for its latest real record date: its segment hooks let the
+    // scan take threads, as the main pass does.
+    const auto ledger = std::make_unique<DayLedger>();
     CallerTally ignored;
-    const PassResult first = read_log(log, plan, dates, ignored);
+    const PassResult first = read_log(log, plan, day_ledger_sink(*ledger), ignored);
     if (!first.ok) {
       report_failure(path, first);
       return kExitLogFailure;
     }
     first_end = first.end;
+    latest_day = ledger->latest_day;
     plan.label = "pass 2";
   }
   const DateWindow window = resolve_window(request.window, latest_day);
