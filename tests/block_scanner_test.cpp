@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../tools/callers_log_gen.h"
@@ -636,6 +637,34 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
         return seen > header && seen < row.log.size();
       }));
     }
+  }
+}
+
+// A listener takes part in a segmented scan only with all three segment hooks: without the one
+// that frees a given-up segment's context, that context would leak.
+TEST(BlockScanner, ListenerLackingASegmentHookKeepsTheScanSerial) {
+  const std::string log = generated(3, 200'000);
+  const std::vector<std::string> want = heard_by(log, 'Y', Reader::exact);
+  using Strip = void (*)(nuvik::LogonSink&);
+  const std::pair<const char*, Strip> cases[] = {
+      {"all three", [](nuvik::LogonSink&) {}},
+      {"no new_segment", [](nuvik::LogonSink& sink) { sink.new_segment = nullptr; }},
+      {"no merge_segment", [](nuvik::LogonSink& sink) { sink.merge_segment = nullptr; }},
+      {"no drop_segment", [](nuvik::LogonSink& sink) { sink.drop_segment = nullptr; }},
+  };
+  for (const auto& [name, strip] : cases) {
+    SCOPED_TRACE(name);
+    Heard heard;
+    nuvik::LogonSink sink = recording_sink(heard);
+    strip(sink);
+    {
+      const UseReader use(Reader::segments_small);
+      (void)scan_support::scan_log(log, 'Y', true, &sink);
+    }
+    EXPECT_EQ(nuvik::scan::segments_merged_last() > 0, sink.drop_segment != nullptr &&
+                                                           sink.new_segment != nullptr &&
+                                                           sink.merge_segment != nullptr);
+    EXPECT_EQ(heard.events, want);
   }
 }
 

@@ -29,6 +29,9 @@ constexpr std::size_t kTailWords = 2;
 
 bool g_portable_forced = false;
 
+// The passes mark the ends of the pieces the text stream hands out: the same length.
+static_assert(kPieceChars == kLinePieceChars);
+
 }  // namespace
 
 // The vector file is built for AVX2 with BMI1, BMI2, LZCNT and POPCNT.
@@ -291,7 +294,10 @@ std::size_t line_start(const std::uint64_t* ends, std::size_t at) {
   return word * kWordBytes + static_cast<std::size_t>(63 - std::countl_zero(bits)) + 1;
 }
 
-// The number of spaces in [at, at + length), eight bytes at a time.
+// The number of spaces in [at, at + length), eight bytes at a time: the length a caller number
+// shows, learnt without building it. Going back through a block's numbers, most that are longer
+// than the cells filled so far show no more of them (their spaces drop out), and this sorts them
+// out for a fraction of a build each.
 std::size_t count_spaces(const char* at, std::size_t length) {
   std::size_t spaces = 0;
   for (std::size_t done = 0; done < length; done += 8) {
@@ -351,7 +357,7 @@ struct BlockRun {
   std::size_t date_length;
   bool date_set = false;  // a line of this block set the date since tally.to_date was written
   int weekday;
-  std::array<std::int32_t, 7> counts{};
+  std::array<std::int32_t, kWeekdays> counts{};
   std::size_t callers = 0;  // entries in store.numbers
 
   BlockRun(ScanState& scan_state, BlockStore& block_store, const char* block_data,
@@ -373,8 +379,10 @@ struct BlockRun {
     date_at = data + at;
     date_length = length;
     date_set = true;
+    // A whole date is one 64-bit load, which no shift by 64 may mask.
+    static_assert(kDateChars == sizeof(std::uint64_t));
     const std::uint64_t keep =
-        length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+        length == kDateChars ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
     const PackedDate packed{load_8(date_at) & keep, length};
     if (packed != state.known_date) {
       state.known_date = packed;
@@ -531,18 +539,12 @@ struct BlockRun {
       const CallerNumber number = store.numbers[k];
       const std::size_t raw = number.end - number.begin;
       if (1 + raw <= filled) continue;
-      const std::size_t shown = 1 + raw - count_spaces(data + number.begin, raw);
-      if (k == callers - 1) state.progress_last = shown;
-      if (shown <= filled) continue;
-      std::array<char, kShownNumberChars> bytes;
-      bytes[0] = '#';
-      std::size_t length = 1;
-      for (std::size_t i = number.begin; i < number.end; ++i) {
-        bytes[length] = data[i];
-        length += data[i] != ' ' ? 1 : 0;
-      }
-      std::memcpy(state.progress.data() + filled, bytes.data() + filled, shown - filled);
-      filled = shown;
+      const std::size_t length = 1 + raw - count_spaces(data + number.begin, raw);
+      if (k == callers - 1) state.progress_last = length;
+      if (length <= filled) continue;
+      const ShownNumber shown = shown_number({data + number.begin, raw});
+      std::memcpy(state.progress.data() + filled, shown.bytes.data() + filled, length - filled);
+      filled = length;
       if (filled == kShownNumberChars) break;
     }
     state.progress_reach = std::max(state.progress_reach, filled);

@@ -37,24 +37,15 @@ void write_caller_number(ScanState& state, std::string_view shown) {
 
 void show_caller_number(ScanState& state, std::string_view number) {
   if (!state.numbers_shown) return;
-  // Spaces between the digits are left out; everything else, tabs included, is shown.
-  std::array<char, kShownNumberChars> shown;
-  shown[0] = '#';
-  std::size_t length = 1;
-  bool bell = false;
-  for (const char c : number) {
-    shown[length] = c;
-    length += c != ' ' ? 1 : 0;
-    bell = bell || c == platform::kBell;
-  }
-  if (bell) {
-    write_caller_number(state, {shown.data(), length});
+  const ShownNumber shown = shown_number(number);
+  if (shown.bell) {
+    write_caller_number(state, shown.view());
     return;
   }
   // The rest of the row stays: a shorter number leaves the tail of a longer one standing.
-  std::copy_n(shown.data(), length, state.progress.data());
-  state.progress_reach = std::max(state.progress_reach, length);
-  state.progress_last = length;
+  std::copy_n(shown.bytes.data(), shown.length, state.progress.data());
+  state.progress_reach = std::max(state.progress_reach, shown.length);
+  state.progress_last = shown.length;
 }
 
 void count_logon(ScanState& state) {

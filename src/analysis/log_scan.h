@@ -25,6 +25,32 @@ inline constexpr int kProgressNumberColumn = 23;
 inline constexpr std::string_view kProgressLabel = "Processing Caller ";
 // What one caller line can show: "#" and the number.
 inline constexpr std::size_t kShownNumberChars = rules::kCallerNumberChars + 1;
+
+// A caller number as the progress row shows it: "#", then every byte of the raw number but its
+// spaces (tabs and every other byte are shown). Both readers build it this way, the exact one for
+// each caller line and the block scanner only for the few numbers that reach new cells.
+struct ShownNumber {
+  std::array<char, kShownNumberChars> bytes;
+  std::size_t length = 0;
+  bool bell = false;  // one of its bytes rings the bell and takes no cell
+  [[nodiscard]] std::string_view view() const { return {bytes.data(), length}; }
+};
+[[gnu::always_inline]] inline ShownNumber shown_number(std::string_view number) {
+  ShownNumber shown;
+  shown.bytes[0] = '#';
+  std::size_t length = 1;
+  bool bell = false;
+  for (const char c : number.substr(0, rules::kCallerNumberChars)) {
+    // Written whatever it is, kept only when it is no space: no branch a byte.
+    shown.bytes[length] = c;
+    length += c != ' ' ? 1 : 0;
+    bell = bell || c == platform::kBell;
+  }
+  shown.length = length;
+  shown.bell = bell;
+  return shown;
+}
+
 // The scan loop hands out blocks that end at a piece end within this many bytes.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 

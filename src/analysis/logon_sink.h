@@ -21,12 +21,12 @@ struct LogonSink {
   // or not, local or not); `date` may be empty.
   void (*on_record_date)(void* context, std::string_view date) = nullptr;
   // For a scan in segments on several threads: a fresh context for one segment (null when no more
-  // can be had: the scan then stays on one thread), and the merge of a finished segment's context
-  // into this one, in log order (it frees the segment's). Without them the scan stays on one
-  // thread.
+  // can be had: the scan then stays on one thread), the merge of a finished segment's context
+  // into this one, in log order (it frees the segment's), and the end of a segment the scan gave
+  // up (it reads that part again in order), whose context is freed unmerged. Without all three
+  // the scan stays on one thread.
   void* (*new_segment)(void* context) = nullptr;
   void (*merge_segment)(void* context, void* segment) = nullptr;
-  // A segment the scan gave up (it reads that part again in order): its context is freed unmerged.
   void (*drop_segment)(void* segment) = nullptr;
 };
 

@@ -20,6 +20,7 @@
 
 #include "analysis/log_scan.h"
 #include "analysis/record_rules.h"
+#include "platform/console.h"
 #include "platform/fault_seam.h"
 #include "platform/process.h"
 #include "platform/text_stream.h"
@@ -86,7 +87,7 @@ bool is_plain_short_line(std::string_view line) {
   if (line.size() + 1 > kLongestCutLine) return false;
   for (std::size_t k = 0; k < line.size(); ++k) {
     const char c = line[k];
-    if (c == '\x1a' || c == '\a') return false;
+    if (c == platform::kCtrlZ || c == platform::kBell) return false;
     if (c == '\r' && k + 1 != line.size()) return false;
   }
   return true;
@@ -304,8 +305,11 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   g_segments_merged = 0;
   // A segment size set by a test makes the scan go to segments whatever the log and machine.
   const bool tuned = tuned_segment_bytes() != 0;
+  // A listener takes part only with all three: a context it could not free would leak whenever
+  // a segment is given up.
   if (state.sink != nullptr &&
-      (state.sink->new_segment == nullptr || state.sink->merge_segment == nullptr)) {
+      (state.sink->new_segment == nullptr || state.sink->merge_segment == nullptr ||
+       state.sink->drop_segment == nullptr)) {
     return SegmentsResult::not_used;
   }
   Source source;
@@ -352,8 +356,7 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
     if (results[k].sink.context != nullptr) continue;
     // The listener has no room for this many: the serial scan reads it all.
     for (std::size_t given = 0; given < k; ++given) {
-      if (state.sink->drop_segment != nullptr)
-        state.sink->drop_segment(results[given].sink.context);
+      state.sink->drop_segment(results[given].sink.context);
     }
     return SegmentsResult::not_used;
   }
@@ -408,7 +411,7 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   // Segments not merged are dropped with whatever they hold.
   if (state.sink != nullptr) {
     for (std::size_t k = merged; k < plan.count; ++k) {
-      if (state.sink->drop_segment != nullptr) state.sink->drop_segment(results[k].sink.context);
+      state.sink->drop_segment(results[k].sink.context);
     }
   }
   if (outcome == SegmentsResult::ended_at_ctrl_z) {

@@ -1,5 +1,5 @@
 // ANSI bulletin: the plain chart with ANSI SGR color switches from the color table (still SGR
-// numbers), one more space per line. Must run before the palette conversion.
+// numbers), one more space per line. The table is only read: the RIP writer converts a copy.
 #pragma once
 
 #include <string_view>
