@@ -27,14 +27,16 @@ for target in "${targets[@]}"; do
   # The statistics take their input as the scanner does (a switch byte, then the log).
   [[ $target == stats ]] && seeds=$root/tests/fuzz/corpus/scanner
   echo "== fuzz_$target for ${seconds}s"
-  # setsid: no controlling terminal, whatever the target does.
+  # setsid: no controlling terminal, whatever the target does. -timeout: every target promises
+  # bounded time on any input, so one input that takes seconds is a finding like a crash.
   if ! setsid build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$root/build-fuzz/findings/$target-" -max_len=262144 -rss_limit_mb=2048 \
+      -timeout=10 \
       "$work" "$seeds" 2>build-fuzz/fuzz_"$target".log; then
     status=1
     echo "fuzz_$target found a problem:"
   fi
-  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|property failed|ERROR|SUMMARY' \
+  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|property failed|ERROR|SUMMARY|ALARM' \
     build-fuzz/fuzz_"$target".log || true
   echo "   corpus: $(ls "$work" | wc -l) inputs"
 done

@@ -243,7 +243,7 @@ RipButtonResult draw_button(RipCanvas canvas, RipPoint origin, RipButtonStyle& s
     const RipRect seen = {
         std::max(outer.left, canvas.clip.left), std::max(outer.top, canvas.clip.top),
         std::min(outer.right, canvas.clip.right), std::min(outer.bottom, canvas.clip.bottom)};
-    clipboard = get_image(*canvas.screen, seen);
+    clipboard = get_image(canvas, seen);
     style.flags &= ~(kButtonIcon | kButtonPlain | kButtonChisel | kButtonBevel | kButtonAutoStamp |
                      kButtonSunken);
     style.flags |= kButtonClipboard;

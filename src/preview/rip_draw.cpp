@@ -1,11 +1,13 @@
 #include "preview/rip_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 #include "preview/rip_font_8x8.h"
@@ -20,6 +22,15 @@ constexpr std::uint8_t kColorMask = 0x0F;
 constexpr int kMaxSteppedCoordinate = 4096;
 // A thick pen is three pixels across.
 constexpr int kThickPen = 3;
+// The work budget counts pixels visited; the steps that cost more than setting a pixel in a solid
+// run count as the pixels that could be set in the same time: one call of a primitive before its
+// first pixel (clipping, setting up), the angle test of a point on a partial arc (an arc
+// tangent), working out where a polygon edge crosses a row, and a step along a line or a pixel
+// placed on its own (a patterned run, a glyph, a combined paste).
+constexpr std::uint64_t kCallWork = 32;
+constexpr std::uint64_t kAngleTestWork = 32;
+constexpr std::uint64_t kCrossingWork = 8;
+constexpr std::uint64_t kStepWork = 2;
 
 RipRect visible(const RipCanvas& canvas) {
   return {std::max(canvas.clip.left, 0), std::max(canvas.clip.top, 0),
@@ -30,6 +41,17 @@ bool is_empty(const RipRect& r) { return r.left > r.right || r.top > r.bottom; }
 
 bool inside(const RipRect& r, int x, int y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+void charge(const RipCanvas& canvas, std::uint64_t work) {
+  if (canvas.work != nullptr) *canvas.work += work;
+}
+
+// Pixels in a rectangle, none when it is empty.
+std::uint64_t area(int left, int top, int right, int bottom) {
+  if (left > right || top > bottom) return 0;
+  return static_cast<std::uint64_t>(right - left + 1) *
+         static_cast<std::uint64_t>(bottom - top + 1);
 }
 
 std::size_t index_of(int x, int y) {
@@ -61,17 +83,20 @@ void fill_run(RipScreen& screen, int y, int x0, int x1, std::uint8_t color) {
   std::fill(row + x0, row + x1 + 1, static_cast<std::uint8_t>(color & kColorMask));
 }
 
-void fill_span(RipScreen& screen, const RipRect& clip, int y, int x0, int x1, const RipFill& fill) {
-  if (y < clip.top || y > clip.bottom) return;
+// Returns the work it did: the span's clipped length, and one for the row itself.
+std::uint64_t fill_span(RipScreen& screen, const RipRect& clip, int y, int x0, int x1,
+                        const RipFill& fill) {
+  if (y < clip.top || y > clip.bottom) return 1;
   x0 = std::max(x0, clip.left);
   x1 = std::min(x1, clip.right);
   const std::uint8_t bits = fill.pattern[static_cast<std::size_t>(y & 7)];
   // Most fills are solid or empty rows: one run.
   if (bits == 0x00 || bits == 0xFF) {
     fill_run(screen, y, x0, x1, bits == 0 ? std::uint8_t{0} : fill.color);
-    return;
+    return 1 + area(x0, y, x1, y);
   }
   for (int x = x0; x <= x1; ++x) put(screen, x, y, fill_color_at(fill, x, y), RipWriteMode::copy);
+  return 1 + kStepWork * area(x0, y, x1, y);
 }
 
 // Cuts the segment to `r` (Liang-Barsky); false when nothing of it is inside.
@@ -105,8 +130,9 @@ bool far_out(RipPoint p) {
   return std::abs(p.x) > kMaxSteppedCoordinate || std::abs(p.y) > kMaxSteppedCoordinate;
 }
 
-void thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b, const RipPen& pen,
-               int pattern_phase) {
+// Returns the work it did: the points it stepped over.
+std::uint64_t thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b,
+                        const RipPen& pen, int pattern_phase) {
   const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int error = dx - dy;
@@ -114,7 +140,9 @@ void thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b, c
   for (int step = pattern_phase;; ++step) {
     const unsigned bit = 15U - static_cast<unsigned>(step & 15);
     if (((pen.pattern >> bit) & 1U) != 0) put_clipped(screen, clip, x, y, pen.color, pen.mode);
-    if (x == b.x && y == b.y) break;
+    if (x == b.x && y == b.y) {
+      return kStepWork * (static_cast<std::uint64_t>(step - pattern_phase) + 1);
+    }
     const int twice = 2 * error;
     if (twice > -dy) {
       error -= dy;
@@ -216,6 +244,7 @@ int run_start(const std::uint8_t* row, int from) {
 }  // namespace
 
 void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode) {
+  charge(canvas, 1);
   put_clipped(*canvas.screen, visible(canvas), x, y, color, mode);
 }
 
@@ -236,13 +265,13 @@ void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen) 
     from = cut_from;
     to = {static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};
   }
-  thin_line(*canvas.screen, clip, from, to, pen, phase);
+  charge(canvas, kCallWork + thin_line(*canvas.screen, clip, from, to, pen, phase));
   if (pen.thickness != kThickPen) return;
   const bool mostly_across = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
   for (const int side : {-1, 1}) {
     const RipPoint shift = mostly_across ? RipPoint{0, side} : RipPoint{side, 0};
-    thin_line(*canvas.screen, clip, {from.x + shift.x, from.y + shift.y},
-              {to.x + shift.x, to.y + shift.y}, pen, phase);
+    charge(canvas, thin_line(*canvas.screen, clip, {from.x + shift.x, from.y + shift.y},
+                             {to.x + shift.x, to.y + shift.y}, pen, phase));
   }
 }
 
@@ -252,7 +281,11 @@ void fill_bar(RipCanvas canvas, RipRect corners, const RipFill& fill) {
   const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
   const int left = std::min(corners.left, corners.right);
   const int right = std::max(corners.left, corners.right);
-  for (int y = top; y <= bottom; ++y) fill_span(*canvas.screen, clip, y, left, right, fill);
+  std::uint64_t visited = kCallWork;
+  for (int y = top; y <= bottom; ++y) {
+    visited += fill_span(*canvas.screen, clip, y, left, right, fill);
+  }
+  charge(canvas, visited);
 }
 
 RipPoint arc_point(RipPoint center, int angle, int x_radius, int y_radius) {
@@ -270,13 +303,16 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
   const bool whole = from == 0 && to == kRipFullCircle;
   const int brush = pen.thickness == kThickPen ? 1 : 0;
   RipScreen& screen = *canvas.screen;
+  std::uint64_t visited = kCallWork;
   auto dot = [&](int dx, int dy) {
+    ++visited;
     const int x = center.x + dx, y = center.y + dy;
     if (x + brush < clip.left || x - brush > clip.right || y + brush < clip.top ||
         y - brush > clip.bottom) {
       return;
     }
     if (!whole) {
+      visited += kAngleTestWork;
       double angle = std::atan2(static_cast<double>(-dy) * (rx == 0 ? 1 : rx),
                                 static_cast<double>(dx) * (ry == 0 ? 1 : ry)) *
                      180.0 / std::numbers::pi;
@@ -288,6 +324,7 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
         put_clipped(screen, clip, x + ox, y + oy, pen.color, RipWriteMode::copy);
       }
     }
+    visited += kStepWork * static_cast<std::uint64_t>((2 * brush + 1) * (2 * brush + 1));
   };
   ellipse_quadrant(rx, ry, [&](int x, int y) {
     dot(x, y);
@@ -295,6 +332,7 @@ void draw_arc(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
     if (y != 0) dot(x, -y);
     if (x != 0 && y != 0) dot(-x, -y);
   });
+  charge(canvas, visited);
 }
 
 void fill_ellipse(RipCanvas canvas, RipPoint center, int x_radius, int y_radius,
@@ -303,14 +341,17 @@ void fill_ellipse(RipCanvas canvas, RipPoint center, int x_radius, int y_radius,
   if (is_empty(clip)) return;
   const int rx = cut_radius(x_radius), ry = cut_radius(y_radius);
   std::vector<int> half_width(static_cast<std::size_t>(ry) + 1, 0);
+  std::uint64_t visited = kCallWork;
   ellipse_quadrant(rx, ry, [&](int x, int y) {
     int& w = half_width[static_cast<std::size_t>(y)];
     w = std::max(w, x);
+    ++visited;
   });
   for (int dy = -ry; dy <= ry; ++dy) {
     const int w = half_width[static_cast<std::size_t>(std::abs(dy))];
-    fill_span(*canvas.screen, clip, center.y + dy, center.x - w, center.x + w, fill);
+    visited += fill_span(*canvas.screen, clip, center.y + dy, center.x - w, center.x + w, fill);
   }
+  charge(canvas, visited);
 }
 
 void fill_pie(RipCanvas canvas, RipPoint center, int start, int end, int x_radius, int y_radius,
@@ -323,6 +364,7 @@ void fill_pie(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
   for (int angle = from; angle <= to; ++angle) {
     outline.push_back(arc_point(center, angle, x_radius, y_radius));
   }
+  charge(canvas, kCallWork + outline.size());
   fill_polygon(canvas, outline, fill);
 }
 
@@ -349,7 +391,10 @@ void fill_polygon(RipCanvas canvas, std::span<const RipPoint> points, const RipF
   }
   std::vector<double> crossings;
   crossings.reserve(edges.size());
+  // Every row in view looks at every edge that crosses the view, a test and a branch each.
+  std::uint64_t visited = kCallWork + points.size();
   for (int y = low; y <= high; ++y) {
+    visited += 2 * edges.size();
     crossings.clear();
     for (const Edge& e : edges) {
       // Half-open in y, so a vertex shared by two edges counts once.
@@ -358,43 +403,58 @@ void fill_polygon(RipCanvas canvas, std::span<const RipPoint> points, const RipF
                           static_cast<double>(y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y));
     }
     std::sort(crossings.begin(), crossings.end());
+    // The sort compares about n log n times, each compare about two pixels' worth.
+    visited += crossings.size() *
+               (kCrossingWork + 2 * static_cast<std::uint64_t>(std::bit_width(crossings.size())));
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
       const double x0 = std::max(std::ceil(crossings[i]), static_cast<double>(clip.left) - 1);
       const double x1 = std::min(std::floor(crossings[i + 1]), static_cast<double>(clip.right) + 1);
-      fill_span(*canvas.screen, clip, y, static_cast<int>(x0), static_cast<int>(x1), fill);
+      visited +=
+          fill_span(*canvas.screen, clip, y, static_cast<int>(x0), static_cast<int>(x1), fill);
     }
   }
+  charge(canvas, visited);
 }
 
 void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFill& fill) {
   const RipRect clip = visible(canvas);
   if (!inside(clip, seed.x, seed.y)) return;
   RipScreen& screen = *canvas.screen;
+  charge(canvas, kCallWork);
   if (screen.at(seed.x, seed.y) == border) return;
   const int width = clip.right - clip.left + 1;
   const int height = clip.bottom - clip.top + 1;
   // One byte a pixel, 1 while the fill may still take it: a border pixel never, a filled one no
-  // more (so a fill color equal to what is there cannot lead the fill back over itself).
-  std::vector<std::uint8_t> open(static_cast<std::size_t>(width) *
-                                 static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* source = screen.pixels.data() + index_of(clip.left, clip.top + y);
-    std::uint8_t* row = open.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x) row[x] = source[x] != border ? 1 : 0;
-  }
+  // more (so a fill color equal to what is there cannot lead the fill back over itself). A row
+  // is read from the screen only when the fill first reaches it, so that a small fill inside a
+  // large clip costs what it covers, not the whole clip; until then it is left unset. The fill
+  // writes only rows it has read, so a row read late is still as the fill found it.
+  const std::unique_ptr<std::uint8_t[]> open(
+      new std::uint8_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
+  std::vector<bool> row_read(static_cast<std::size_t>(height), false);
+  auto visited = static_cast<std::uint64_t>(height);
   auto row_of = [&](int y) {
-    return open.data() + static_cast<std::size_t>(y - clip.top) * static_cast<std::size_t>(width);
+    const auto index = static_cast<std::size_t>(y - clip.top);
+    std::uint8_t* row = open.get() + index * static_cast<std::size_t>(width);
+    if (!row_read[index]) {
+      row_read[index] = true;
+      const std::uint8_t* source = screen.pixels.data() + index_of(clip.left, y);
+      for (int x = 0; x < width; ++x) row[x] = source[x] != border ? 1 : 0;
+      visited += static_cast<std::uint64_t>(width);
+    }
+    return row;
   };
   std::vector<RipPoint> pending{{seed.x - clip.left, seed.y}};
   while (!pending.empty()) {
     const RipPoint p = pending.back();
     pending.pop_back();
+    ++visited;
     std::uint8_t* row = row_of(p.y);
     if (row[p.x] == 0) continue;
     const int left = run_start(row, p.x);
     const int right = run_end(row, p.x, width, 1) - 1;
     std::fill(row + left, row + right + 1, std::uint8_t{0});
-    fill_span(screen, clip, p.y, clip.left + left, clip.left + right, fill);
+    visited += fill_span(screen, clip, p.y, clip.left + left, clip.left + right, fill);
     for (const int y : {p.y - 1, p.y + 1}) {
       if (y < clip.top || y > clip.bottom) continue;
       const std::uint8_t* next = row_of(y);
@@ -406,6 +466,7 @@ void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFi
       }
     }
   }
+  charge(canvas, visited);
 }
 
 int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t color,
@@ -414,15 +475,17 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
   const int scale = std::clamp(size, 1, kRipMaxFontSize);
   const int cell = kRipGlyphSize * scale;
   RipScreen& screen = *canvas.screen;
+  charge(canvas, kCallWork);
   int advance = 0;
   for (const char c : text) {
     const auto& glyph = kRipFont8x8[static_cast<unsigned char>(c)];
-    // Whole glyphs outside the clip cost nothing, however long the text.
+    // Whole glyphs outside the clip cost next to nothing, however long the text.
     const RipRect box =
         vertical ? RipRect{at.x, at.y - advance - cell + 1, at.x + cell - 1, at.y - advance}
                  : RipRect{at.x + advance, at.y, at.x + advance + cell - 1, at.y + cell - 1};
     const bool off = box.left > clip.right || box.right < clip.left || box.top > clip.bottom ||
                      box.bottom < clip.top;
+    charge(canvas, off ? 1 : kStepWork * area(0, 0, cell - 1, cell - 1));
     if (!off) {
       for (int row = 0; row < kRipGlyphSize; ++row) {
         const unsigned bits = glyph[static_cast<std::size_t>(row)];
@@ -451,6 +514,7 @@ void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_
                std::uint8_t foreground, std::uint8_t background) {
   const RipRect clip = visible(canvas);
   RipScreen& screen = *canvas.screen;
+  charge(canvas, kCallWork + kStepWork * area(0, 0, width - 1, height - 1));
   const auto& glyph = kRipFont8x8[code];
   // A cell twice the glyph's width shows it doubled across; a taller one shows it in the middle.
   const int x_scale = width >= 2 * kRipGlyphSize ? 2 : 1;
@@ -468,12 +532,15 @@ void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_
   }
 }
 
-RipImage get_image(const RipScreen& screen, RipRect corners) {
+RipImage get_image(RipCanvas canvas, RipRect corners) {
   RipImage image;
-  const int left = std::max(std::min(corners.left, corners.right), 0);
-  const int right = std::min(std::max(corners.left, corners.right), kRipWidth - 1);
-  const int top = std::max(std::min(corners.top, corners.bottom), 0);
-  const int bottom = std::min(std::max(corners.top, corners.bottom), kRipHeight - 1);
+  const RipRect clip = visible(canvas);
+  const RipScreen& screen = *canvas.screen;
+  const int left = std::max(std::min(corners.left, corners.right), clip.left);
+  const int right = std::min(std::max(corners.left, corners.right), clip.right);
+  const int top = std::max(std::min(corners.top, corners.bottom), clip.top);
+  const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
+  charge(canvas, kCallWork + area(left, top, right, bottom));
   if (left > right || top > bottom) return image;
   image.width = right - left + 1;
   image.height = bottom - top + 1;
@@ -492,6 +559,7 @@ void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMod
   // What of the image lies inside the clip, in the image's own coordinates.
   const int x0 = std::max(0, clip.left - at.x), x1 = std::min(image.width - 1, clip.right - at.x);
   const int y0 = std::max(0, clip.top - at.y), y1 = std::min(image.height - 1, clip.bottom - at.y);
+  charge(canvas, kCallWork + (mode == RipImageMode::copy ? 1 : kStepWork) * area(x0, y0, x1, y1));
   for (int y = y0; y <= y1; ++y) {
     const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
     if (mode == RipImageMode::copy && x0 <= x1) {
@@ -528,6 +596,7 @@ void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color) {
   const RipRect clip = visible(canvas);
   const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
   const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
+  charge(canvas, kCallWork + area(left, top, right, bottom));
   for (int y = top; y <= bottom; ++y) fill_run(*canvas.screen, y, left, right, color);
 }
 
@@ -535,6 +604,7 @@ void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
   const RipRect clip = visible(canvas);
   const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
   const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
+  charge(canvas, kCallWork + area(left, top, right, bottom));
   if (left > right || rows <= 0) return;
   RipScreen& screen = *canvas.screen;
   for (int y = top; y <= bottom; ++y) {

@@ -33,6 +33,10 @@ enum class RipWriteMode { copy, exclusive_or };
 struct RipCanvas {
   RipScreen* screen = nullptr;
   RipRect clip = kRipFullScreen;
+  // When set, each primitive adds the work it did, in pixels' worth: every pixel drawn, copied,
+  // tested or stepped over, clipped or not, and more for the costlier steps. The interpreter's
+  // measure of how much a file has made it draw.
+  std::uint64_t* work = nullptr;
 };
 
 struct RipPen {
@@ -114,8 +118,8 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
 void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_t code,
                std::uint8_t foreground, std::uint8_t background);
 
-// Copies a rectangle of the screen (corners clipped to the screen); empty when nothing is left.
-RipImage get_image(const RipScreen& screen, RipRect corners);
+// Copies a rectangle of the screen (corners clipped to the canvas); empty when nothing is left.
+RipImage get_image(RipCanvas canvas, RipRect corners);
 
 // Puts an image with its top-left corner at `at`, combined with what is there by `mode`.
 void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMode mode);

@@ -52,6 +52,9 @@ constexpr int kCustomFillStyle = 12;
 constexpr int kAspectNumerator = 7750;
 constexpr int kAspectDenominator = 10000;
 
+// Text is shown this many bytes at a time, the work done looked at before each piece.
+constexpr std::size_t kTextPiece = 64;
+
 // Polygons take at most this many points; the rest of a longer list is not read.
 constexpr int kMaxPolygonPoints = 512;
 constexpr int kMinPolygonPoints = 2;
@@ -110,8 +113,10 @@ struct Terminal {
   RipImage clipboard;
   RipTextWindow text;
   TextRegion region;
+  std::uint64_t work = 0;  // done so far, as RipCanvas counts it, against the render's limit
 
-  [[nodiscard]] RipCanvas canvas() const { return {&screen, viewport}; }
+  [[nodiscard]] RipCanvas canvas() { return {&screen, viewport, &work}; }
+  [[nodiscard]] RipCanvas whole_screen() { return {&screen, kRipFullScreen, &work}; }
   [[nodiscard]] RipPoint at(int x, int y) const { return {viewport.left + x, viewport.top + y}; }
 };
 
@@ -128,6 +133,7 @@ void reset_windows(Terminal& t) {
   t.viewport = kRipFullScreen;
   t.viewport_on = true;
   t.screen.pixels.fill(0);
+  t.work += t.screen.pixels.size();
   t.screen.palette = default_palette();
   t.clipboard = {};
   t.region = {};
@@ -202,7 +208,8 @@ void region_text(Terminal& t, RipParameters& p) {
   const RipCanvas canvas{
       &t.screen,
       {std::max(box.left, t.viewport.left), std::max(box.top, t.viewport.top),
-       std::min(box.right, t.viewport.right), std::min(box.bottom, t.viewport.bottom)}};
+       std::min(box.right, t.viewport.right), std::min(box.bottom, t.viewport.bottom)},
+      &t.work};
   const auto gaps = static_cast<int>(std::count(line.begin(), line.end(), ' '));
   const int spare = (box.right - box.left + 1) - cell * static_cast<int>(line.size());
   if (justify != 1 || gaps == 0 || spare <= 0) {
@@ -233,8 +240,8 @@ void copy_region(Terminal& t, RipParameters& p) {
   x1 = std::min(x1, kRipWidth - 1);
   y1 = std::min(y1, kRipHeight - 1);
   if (y0 >= kRipHeight || x0 >= kRipWidth || destination + (y1 - y0) >= kRipHeight) return;
-  const RipImage image = get_image(t.screen, {x0, y0, x1, y1});
-  put_image({&t.screen, kRipFullScreen}, {x0, destination}, image, RipImageMode::copy);
+  const RipImage image = get_image(t.whole_screen(), {x0, y0, x1, y1});
+  put_image(t.whole_screen(), {x0, destination}, image, RipImageMode::copy);
 }
 
 // Commands that draw inside the viewport are read but not drawn while it is switched off.
@@ -271,7 +278,7 @@ void level_zero(Terminal& t, char command, RipParameters& p, std::string_view na
       reset_windows(t);
       break;
     case 'e':
-      erase_text_window(t.screen, t.text);
+      erase_text_window(t.screen, t.text, &t.work);
       break;
     case 'E':
       if (t.viewport_on) clear_rect(t.canvas(), t.viewport, 0);
@@ -285,7 +292,7 @@ void level_zero(Terminal& t, char command, RipParameters& p, std::string_view na
       if (t.text.shown) move_text_cursor(t.text, 0, 0);
       break;
     case '>':
-      erase_to_line_end(t.screen, t.text);
+      erase_to_line_end(t.screen, t.text, &t.work);
       break;
     case 'c': {
       const int c = p.number(2);
@@ -500,7 +507,7 @@ void level_one(Terminal& t, char command, RipParameters& p, std::string_view nam
       if (!p.complete || x0 > x1 || y0 > y1) break;
       const RipPoint a = t.at(x0, y0), b = t.at(x1, y1);
       if (b.x >= kRipWidth || b.y >= kRipHeight) break;
-      t.clipboard = get_image(t.screen, {a.x, a.y, b.x, b.y});
+      t.clipboard = get_image(t.whole_screen(), {a.x, a.y, b.x, b.y});
       break;
     }
     case 'P': {
@@ -542,21 +549,34 @@ void run_command(Terminal& t, const RipItem& item) {
 
 }  // namespace
 
-void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report) {
+void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report,
+                std::uint64_t max_work) {
   screen.pixels.fill(0);
   screen.palette = default_palette();
-  if (report != nullptr) report->skipped_commands.clear();
+  if (report != nullptr) *report = {};
   Terminal terminal{screen, report};
   RipReader reader{bytes};
   RipItem item;
-  while (read_rip_item(reader, item)) {
-    if (item.kind == RipItem::Kind::text) {
-      write_text(screen, terminal.text, item.text);
-      reader.commands_on = terminal.text.rip_commands;
-    } else {
-      run_command(terminal, item);
+  // The work is looked at before each command and before each piece of a long text (each byte
+  // of text may scroll the whole window), and no single command or piece costs more than a few
+  // screens, so the drawing ends close to the limit. It stops only when something is left.
+  bool stopped = false;
+  while (!stopped && read_rip_item(reader, item)) {
+    if (item.kind == RipItem::Kind::command) {
+      stopped = terminal.work > max_work;
+      if (!stopped) run_command(terminal, item);
+      continue;
     }
+    for (std::string_view text = item.text; !text.empty();) {
+      stopped = terminal.work > max_work;
+      if (stopped) break;
+      const std::string_view piece = text.substr(0, kTextPiece);
+      write_text(screen, terminal.text, piece, &terminal.work);
+      text.remove_prefix(piece.size());
+    }
+    reader.commands_on = terminal.text.rip_commands;
   }
+  if (report != nullptr) report->stopped_for_work = stopped;
   // The screenshots show the cursor where the text window's cursor stands, and so does the
   // preview: it tells where the BBS's next prompt will appear.
   draw_text_cursor(screen, terminal.text);

@@ -34,15 +34,28 @@ struct RipScreen {
 // The report lists at most this many distinct skipped commands; later ones are not listed.
 inline constexpr std::size_t kRipMaxSkippedListed = 64;
 
+// How much drawing one picture may take, in pixels' worth of work as the drawing primitives
+// count it (RipCanvas::work): two hundred whole screens. A real scene needs a few screens' worth;
+// a file that repeats a full-screen fill or paste a hundred thousand times would otherwise keep
+// the renderer busy for many seconds within the size a bulletin may have. At this limit the
+// costliest such file takes a fraction of a second, and a few seconds in the fuzzer's sanitizer
+// build, so that the fuzzer's time limit finds only real stalls.
+inline constexpr std::uint64_t kRipMaxWork =
+    std::uint64_t{200} * static_cast<std::uint64_t>(kRipWidth) * kRipHeight;
+
 struct RipReport {
   // Commands the renderer does not draw, in the order met ("1Z", "k"...), each once; bytes
   // outside printable ASCII in a name are shown as \xNN.
   std::vector<std::string> skipped_commands;
+  // The file asked for more work than the render allows: nothing after the command or text that
+  // passed the limit was drawn, and the picture is the screen as it stood then.
+  bool stopped_for_work = false;
 };
 
 // Draws `bytes` on a fresh screen (black, default palette). Any bytes give a picture: unknown
 // commands are skipped, drawing is clipped to the screen, and time and memory stay bounded
-// whatever the file holds. `report` may be null.
-void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report);
+// whatever the file holds (past `max_work`, drawing stops). `report` may be null.
+void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report,
+                std::uint64_t max_work = kRipMaxWork);
 
 }  // namespace nuvik::preview

@@ -57,7 +57,7 @@ std::uint8_t background_of(const RipTextWindow& w) {
   return w.reverse ? fg : bg;
 }
 
-void line_feed(RipScreen& screen, RipTextWindow& w) {
+void line_feed(const RipCanvas& screen, RipTextWindow& w) {
   if (w.row < w.bottom) {
     ++w.row;
     return;
@@ -65,10 +65,10 @@ void line_feed(RipScreen& screen, RipTextWindow& w) {
   w.row = w.bottom;
   // A window that does not wrap does not scroll either: the last line is written over.
   if (!w.wrap) return;
-  scroll_up({&screen, kRipFullScreen}, window_pixels(w), cell_size(w.size).height, 0);
+  scroll_up(screen, window_pixels(w), cell_size(w.size).height, 0);
 }
 
-void put_glyph(RipScreen& screen, RipTextWindow& w, unsigned char code) {
+void put_glyph(const RipCanvas& screen, RipTextWindow& w, unsigned char code) {
   if (w.past_margin) {
     if (!w.wrap) return;
     w.past_margin = false;
@@ -76,8 +76,8 @@ void put_glyph(RipScreen& screen, RipTextWindow& w, unsigned char code) {
     line_feed(screen, w);
   }
   const CellSize& cell = cell_size(w.size);
-  draw_cell({&screen, kRipFullScreen}, {w.column * cell.width, w.row * cell.height}, cell.width,
-            cell.height, code, foreground_of(w), background_of(w));
+  draw_cell(screen, {w.column * cell.width, w.row * cell.height}, cell.width, cell.height, code,
+            foreground_of(w), background_of(w));
   if (w.column < w.right) {
     ++w.column;
     return;
@@ -92,9 +92,9 @@ void put_glyph(RipScreen& screen, RipTextWindow& w, unsigned char code) {
   }
 }
 
-void clear_cells(RipScreen& screen, const RipTextWindow& w, int left, int top, int right,
+void clear_cells(const RipCanvas& screen, const RipTextWindow& w, int left, int top, int right,
                  int bottom, std::uint8_t color) {
-  clear_rect({&screen, kRipFullScreen}, cells_in_pixels(w, left, top, right, bottom), color);
+  clear_rect(screen, cells_in_pixels(w, left, top, right, bottom), color);
 }
 
 int argument(const RipTextWindow& w, int index, int fallback) {
@@ -140,7 +140,7 @@ void run_rip_switch(RipTextWindow& w) {
   if (mode == 2) w.rip_commands = true;
 }
 
-void run_sequence(RipScreen& screen, RipTextWindow& w, char final) {
+void run_sequence(const RipCanvas& screen, RipTextWindow& w, char final) {
   if (w.private_sequence || (!w.shown && final != 'm')) return;
   const std::uint8_t bg = background_of(w);
   switch (final) {
@@ -200,9 +200,15 @@ void run_sequence(RipScreen& screen, RipTextWindow& w, char final) {
   }
 }
 
+void clear_window(const RipCanvas& screen, RipTextWindow& w) {
+  if (!w.shown) return;
+  clear_cells(screen, w, w.left, w.top, w.right, w.bottom, 0);
+  move_text_cursor(w, 0, 0);
+}
+
 // Reads one byte of an ANSI sequence, and runs the sequence at its final byte. False when the
 // byte ended the sequence without belonging to it, so it is text after all.
-bool read_escape(RipScreen& screen, RipTextWindow& w, char c) {
+bool read_escape(const RipCanvas& screen, RipTextWindow& w, char c) {
   if (w.escape_state == kAfterEscape) {
     if (c == '[') {
       w.escape_state = kInSequence;
@@ -290,7 +296,8 @@ void reset_text_window(RipTextWindow& window) {
   window.past_margin = false;
 }
 
-void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text) {
+void write_text(RipScreen& on, RipTextWindow& window, std::string_view text, std::uint64_t* work) {
+  const RipCanvas screen{&on, kRipFullScreen, work};
   for (const char c : text) {
     if (window.escape_state != kNoEscape && read_escape(screen, window, c)) continue;
     if (c == kEscapeByte) {
@@ -322,7 +329,7 @@ void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text)
                      window.left + ((window.column - window.left) / kTabWidth + 1) * kTabWidth);
         break;
       case '\f':
-        erase_text_window(screen, window);
+        clear_window(screen, window);
         break;
       default:
         put_glyph(screen, window, static_cast<unsigned char>(c));
@@ -331,15 +338,14 @@ void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text)
   }
 }
 
-void erase_text_window(RipScreen& screen, RipTextWindow& window) {
-  if (!window.shown) return;
-  clear_cells(screen, window, window.left, window.top, window.right, window.bottom, 0);
-  move_text_cursor(window, 0, 0);
+void erase_text_window(RipScreen& screen, RipTextWindow& window, std::uint64_t* work) {
+  clear_window({&screen, kRipFullScreen, work}, window);
 }
 
-void erase_to_line_end(RipScreen& screen, const RipTextWindow& window) {
+void erase_to_line_end(RipScreen& screen, const RipTextWindow& window, std::uint64_t* work) {
   if (!window.shown) return;
-  clear_cells(screen, window, window.column, window.row, window.right, window.row, 0);
+  clear_cells({&screen, kRipFullScreen, work}, window, window.column, window.row, window.right,
+              window.row, 0);
 }
 
 void move_text_cursor(RipTextWindow& window, int column, int row) {

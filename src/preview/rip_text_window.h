@@ -58,13 +58,16 @@ void reset_text_window(RipTextWindow& window);
 // glyphs of the 8x8 font, CR, LF, BS, TAB, FF and BEL as a terminal treats them, and ANSI
 // sequences (colors, cursor moves, erasing, RIP commands off and on); an unknown sequence is
 // read and dropped, a control byte inside one ends it and counts as text. Works on any bytes,
-// and a sequence may be split between calls.
-void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text);
+// and a sequence may be split between calls. When `work` is set, the work of drawing, clearing
+// and scrolling is added to it, as the drawing primitives count it (RipCanvas::work).
+void write_text(RipScreen& screen, RipTextWindow& window, std::string_view text,
+                std::uint64_t* work = nullptr);
 
 // Clears the window to palette entry 0 and puts the cursor top-left; nothing when hidden.
-void erase_text_window(RipScreen& screen, RipTextWindow& window);
+void erase_text_window(RipScreen& screen, RipTextWindow& window, std::uint64_t* work = nullptr);
 // Clears from the cursor to the end of its line with palette entry 0.
-void erase_to_line_end(RipScreen& screen, const RipTextWindow& window);
+void erase_to_line_end(RipScreen& screen, const RipTextWindow& window,
+                       std::uint64_t* work = nullptr);
 // Puts the cursor at (column, row) counted from the window's corner, kept inside the window.
 void move_text_cursor(RipTextWindow& window, int column, int row);
 

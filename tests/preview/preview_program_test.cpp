@@ -13,6 +13,7 @@
 #include "e2e/e2e_support.h"
 #include "preview/conformance_files.h"
 #include "preview/png_file.h"
+#include "preview/rip_render.h"
 #include "preview/terminal_support.h"
 
 namespace {
@@ -243,6 +244,23 @@ TEST_F(PreviewProgram, DrawsARipBulletinAsItsScreen) {
   EXPECT_TRUE(
       result.err.starts_with("nuvik-preview: dow.rip: RIPscrip bulletin\n"
                              "nuvik-preview: RIPscrip commands not drawn:"));
+}
+
+// A file that asks for more drawing than a picture may take says so, and still gives one.
+TEST_F(PreviewProgram, SaysWhenTheDrawingStoppedEarly) {
+  std::string bars = "!";
+  // One full-screen bar for each screen's worth of work the picture may take, and a few more.
+  const std::uint64_t screens =
+      nuvik::preview::kRipMaxWork / (nuvik::preview::kRipWidth * nuvik::preview::kRipHeight);
+  for (std::uint64_t k = 0; k < screens + 10; ++k) bars += "|B0000HR9P";
+  e2e::write_file(dir.path / "bars.rip", bars + CRLF);
+  const e2e::RunResult result = run({"--png", "bars.png", "--verbose", "bars.rip"});
+  EXPECT_EQ(result.exit_code, kShown);
+  EXPECT_EQ(result.err,
+            "nuvik-preview: bars.rip: RIPscrip bulletin\n"
+            "nuvik-preview: RIPscrip commands not drawn: none\n"
+            "nuvik-preview: RIPscrip drawing stopped: too much work\n");
+  EXPECT_TRUE(fs::exists(dir.path / "bars.png"));
 }
 
 TEST_F(PreviewProgram, NamesTheFormFromTheContent) {

@@ -193,4 +193,50 @@ TEST(RipRender, ListsSkippedCommandsOnce) {
   EXPECT_TRUE(report.skipped_commands.empty());
 }
 
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+struct WorkRow {
+  const char* what;
+  std::string rip;
+  std::uint64_t max_work;
+  bool stops;
+};
+
+// Streams that would keep the renderer busy for seconds stop at the work limit, whatever
+// primitive they repeat; most rows use a limit of a few screens so that they stay quick, and the
+// last two hold the real limit to stopping a stream just past it and not a scene's worth. The
+// last command of each puts a yellow pixel in the corner, there only when the drawing got that
+// far.
+TEST(RipRender, StopsDrawingPastItsWorkLimit) {
+  constexpr std::uint64_t kScreen = std::uint64_t{kRipWidth} * kRipHeight;
+  constexpr std::uint64_t kFew = 20 * kScreen;
+  constexpr std::uint64_t kLimit = nuvik::preview::kRipMaxWork;
+  constexpr auto kLimitScreens = static_cast<int>(kLimit / kScreen);
+  const std::string last = "!|c0E|X0000" CRLF;
+  const WorkRow rows[] = {
+      {"patterned flood fills", NO_TEXT "!|S0301" + repeated("|F00000E", 30) + CRLF, kFew, true},
+      {"pastes of the whole screen", NO_TEXT "!|1C0000HR9P" + repeated("|1P000001", 60) + CRLF,
+       kFew, true},
+      {"partial arcs", NO_TEXT "!" + repeated("|A8R4U00508A", 300) + CRLF, kFew, true},
+      {"curves of many segments", NO_TEXT "!" + repeated("|Z0000HR9P00009PHRZZ", 300) + CRLF, kFew,
+       true},
+      {"text scrolling the whole window", repeated("\n", 100), kFew, true},
+      {"full-screen bars", NO_TEXT "!" + repeated("|B0000HR9P", kLimitScreens + 10) + CRLF, kLimit,
+       true},
+      {"twenty fills", NO_TEXT "!|S0301" + repeated("|F00000E", 20) + CRLF, kLimit, false},
+  };
+  for (const WorkRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    RipReport report;
+    auto screen = std::make_unique<RipScreen>();
+    nuvik::preview::render_rip(row.rip + last, *screen, &report, row.max_work);
+    EXPECT_EQ(report.stopped_for_work, row.stops);
+    EXPECT_EQ(screen->at(0, 0) == 14, !row.stops);
+  }
+}
+
 }  // namespace
