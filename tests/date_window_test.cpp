@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/callers_log.h"
+#include "analysis/log_scan.h"
 #include "platform/text_stream.h"
 #include "stats/segment_support.h"
 
@@ -290,6 +291,51 @@ TEST(DateWindow, LedgerPoolIsBoundedAndReused) {
   EXPECT_NE(again, nullptr);
   taken.push_back(again);
   for (void* segment : taken) sink.merge_segment(sink.context, segment);
+}
+
+// The real segmented scan with the ledger listening, against one pass: cut into about ten
+// segments it merges them; asked for more segments than the ledger pool holds it reads the log in
+// one pass, and gives back the ledgers it took, so that the next scan cuts segments again.
+TEST(DateWindow, SegmentedScanKeepsTheLedgerOfOnePass) {
+  // Three records a day for 500 days across the turn of the century, every seventh local.
+  std::string log = ">>> This callers log was started at 23:00:00 on 06-01-99\n";
+  const int first_day = nuvik::day_of_date_text("06-01-99");
+  for (int k = 0; k < 1500; ++k) {
+    log +=
+        record("N" + std::to_string(k), nuvik::log_date_text(first_day + k / 3).view(), k % 7 == 0);
+  }
+  const LedgerRun serial = ledger_of(log, false);
+  const nuvik::DateWindow window = nuvik::resolve_window(last_days(90), serial.ledger->latest_day);
+  ASSERT_GT(nuvik::windowed_tally(serial.whole, *serial.ledger, window).total, 0);
+  struct Case {
+    const char* what;
+    std::uint64_t segments;
+    bool merged;
+  };
+  const Case cases[] = {
+      {"about ten segments", 10, true},
+      {"more segments than the pool", 2 * nuvik::kLedgerSegments, false},
+      {"about ten segments again", 10, true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    nuvik::scan::set_segment_tuning({log.size() / row.segments, 3, 0});
+    const LedgerRun cut = ledger_of(log, false);
+    const std::size_t merged = nuvik::scan::segments_merged_last();
+    nuvik::scan::set_segment_tuning({});
+    if (row.merged) {
+      EXPECT_GE(merged, 2u);
+    } else {
+      EXPECT_EQ(merged, 0u);
+    }
+    EXPECT_EQ(cut.whole, serial.whole);
+    EXPECT_EQ(cut.ledger->logons, serial.ledger->logons);
+    EXPECT_EQ(cut.ledger->first_length, serial.ledger->first_length);
+    EXPECT_EQ(cut.ledger->first_text, serial.ledger->first_text);
+    EXPECT_EQ(cut.ledger->latest_day, serial.ledger->latest_day);
+    EXPECT_EQ(nuvik::windowed_tally(cut.whole, *cut.ledger, window),
+              nuvik::windowed_tally(serial.whole, *serial.ledger, window));
+  }
 }
 
 }  // namespace
