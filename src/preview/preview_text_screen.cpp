@@ -49,7 +49,6 @@ struct Interpreter {
   int saved_row = 0;
   Pen pen;
   bool position_lost = false;  // moved below kMaxTextRows and not back to a known place
-  bool stopped = false;
 
   [[nodiscard]] TextCell blank() const {
     TextCell cell;
@@ -57,11 +56,11 @@ struct Interpreter {
     return cell;
   }
 
-  // The row, made when it is new; null (and the interpretation stopped) below the rows kept.
+  // The row, made when it is new; null below the rows kept, where the screen is cut and the
+  // interpretation ends.
   TextRow* row_at(int index) {
     if (index >= kMaxTextRows || position_lost) {
       screen.cut = true;
-      stopped = true;
       return nullptr;
     }
     const auto wanted = static_cast<std::size_t>(index) + 1;
@@ -240,7 +239,7 @@ void interpret_text(std::string_view bytes, BulletinForm form, TextScreen& scree
   Interpreter terminal(screen);
   const bool escapes_act = form != BulletinForm::plain;
   std::size_t k = 0;
-  while (k < bytes.size() && !terminal.stopped) {
+  while (k < bytes.size() && !screen.cut) {
     const char c = bytes[k++];
     if (c == kEndOfFile) break;
     if (c == kCarriageReturn) {

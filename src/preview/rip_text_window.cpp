@@ -254,9 +254,6 @@ bool read_escape(const RipCanvas& screen, RipTextWindow& w, char c) {
 
 }  // namespace
 
-int text_cell_width(int size) { return cell_size(size).width; }
-int text_cell_height(int size) { return cell_size(size).height; }
-
 void define_text_window(RipTextWindow& window, int x0, int y0, int x1, int y1, bool wrap,
                         int size) {
   if (x0 == 0 && y0 == 0 && x1 == 0 && y1 == 0) {

@@ -41,10 +41,6 @@ struct RipTextWindow {
   bool rip_commands = true;
 };
 
-// Pixel size of one text cell for a window size code (0 to 4; any other gives 8x8).
-int text_cell_width(int size);
-int text_cell_height(int size);
-
 // The protocol's "define text window" (cells as the command gives them). All-zero corners hide
 // the window; corners past the screen are cut to it; a window whose corners cross is refused and
 // the old one kept. The cursor moves to the top-left corner unless the corners and size are
