@@ -111,19 +111,7 @@ void emit_move(Terminal& term, int row, int column) {
   emit(term, 'H');
 }
 
-void emit_glyph(Terminal& term, unsigned char byte) {
-  const std::uint32_t code = kCp437Glyphs[byte];
-  if (code < 0x80) {
-    emit(term, static_cast<char>(code));
-  } else if (code < 0x800) {
-    emit(term, static_cast<char>(0xC0 | (code >> 6)));
-    emit(term, static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    emit(term, static_cast<char>(0xE0 | (code >> 12)));
-    emit(term, static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    emit(term, static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
+void emit_glyph(Terminal& term, unsigned char byte) { emit(term, cp437_glyph_utf8(byte).view()); }
 
 void paint(ConsoleScreen& screen, Terminal& term) {
   if (screen.cleared) {

@@ -1,10 +1,13 @@
-// Code page 437 glyphs as Unicode code points, for showing console cells on a UTF-8 terminal.
+// Code page 437 glyphs as Unicode code points and in UTF-8, for showing console cells and text
+// bulletins on a UTF-8 terminal.
 // Control bytes have glyphs too (0x09 is a circle, 0x1B an arrow), so no byte can act on the
 // terminal it is shown on.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace nuvik::platform {
 
@@ -32,5 +35,33 @@ inline constexpr std::array<std::uint16_t, 256> kCp437Glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// One glyph in UTF-8: the table's code points are 16-bit, so one to three bytes.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  std::size_t size = 0;
+  [[nodiscard]] constexpr std::string_view view() const { return {bytes.data(), size}; }
+};
+
+// The glyph of a code page 437 byte in UTF-8, without allocating: the console paints from its
+// own buffer, and the preview appends to a string.
+[[nodiscard]] constexpr Utf8Glyph cp437_glyph_utf8(unsigned char byte) {
+  const std::uint32_t code = kCp437Glyphs[byte];
+  Utf8Glyph glyph;
+  if (code < 0x80) {
+    glyph.bytes[0] = static_cast<char>(code);
+    glyph.size = 1;
+  } else if (code < 0x800) {
+    glyph.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    glyph.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+    glyph.size = 2;
+  } else {
+    glyph.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    glyph.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    glyph.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    glyph.size = 3;
+  }
+  return glyph;
+}
 
 }  // namespace nuvik::platform

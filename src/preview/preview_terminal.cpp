@@ -20,19 +20,6 @@ constexpr int kBrightColors = 8;
 
 void append_number(std::string& out, int value) { out += std::to_string(value); }
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
-
 void append_rendition(std::string& out, const TextCell& cell) {
   out += "\x1b[0;";
   append_number(out, cell.foreground < kBrightColors
@@ -88,7 +75,7 @@ std::string text_screen_for_terminal(const TextScreen& screen) {
                         pen->background == cell.background && pen->blink == cell.blink;
       if (!same) append_rendition(out, cell);
       pen = &cell;
-      append_utf8(out, platform::kCp437Glyphs[cell.glyph]);
+      out += platform::cp437_glyph_utf8(cell.glyph).view();
     }
     out += kReset;
     out += '\n';

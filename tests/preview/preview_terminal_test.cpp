@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/cp437.h"
 #include "preview/terminal_support.h"
 
 namespace {
@@ -18,6 +20,22 @@ using nuvik::preview::TextScreen;
 #define CRLF "\r\n"
 
 constexpr std::uint32_t kUpperHalfBlock = 0x2580;
+
+// The shared encoder the console and the preview both write glyphs with: one, two and three
+// bytes, and a control byte as its glyph.
+TEST(Cp437Glyphs, AreWrittenInUtf8) {
+  const std::pair<unsigned char, std::string_view> rows[] = {
+      {'A', "A"},
+      {0x00, " "},
+      {0xE1, "\xC3\x9F"},      // U+00DF sharp s
+      {0x1B, "\xE2\x86\x90"},  // U+2190 left arrow
+      {0xDB, "\xE2\x96\x88"},  // U+2588 full block
+  };
+  for (const auto& [byte, utf8] : rows) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    EXPECT_EQ(nuvik::platform::cp437_glyph_utf8(byte).view(), utf8);
+  }
+}
 
 TextScreen screen_of(std::string_view bytes, BulletinForm form = BulletinForm::ansi) {
   TextScreen screen;
