@@ -21,6 +21,7 @@ struct RunFiles {
   fs::path rip;    // expected RIPscrip bulletin
   fs::path ansi_picture;
   fs::path plain_picture;
+  fs::path rip_picture;  // the RIPscrip terminal's screenshot of the RIPscrip bulletin
 };
 
 inline std::string lower_extension(const fs::path& path) {
@@ -31,7 +32,8 @@ inline std::string lower_extension(const fs::path& path) {
 }
 
 // Every run that has pictures of its ANSI and plain bulletins, sorted by name; a run whose
-// bulletins are missing comes back with empty paths, for the test to fail on.
+// bulletins are missing comes back with empty paths, for the test to fail on (its RIPscrip
+// picture is named whether it is there or not, for the same reason).
 inline std::vector<RunFiles> runs_with_pictures() {
   std::vector<RunFiles> runs;
   for (const auto& entry : fs::directory_iterator(kConformanceDir)) {
@@ -40,6 +42,7 @@ inline std::vector<RunFiles> runs_with_pictures() {
     run.name = entry.path().filename().string();
     run.ansi_picture = entry.path() / "pictures" / "ans.png";
     run.plain_picture = entry.path() / "pictures" / "asc.png";
+    run.rip_picture = entry.path() / "pictures" / "rip-ripterm.png";
     const fs::path expected = entry.path() / "expected";
     if (fs::is_directory(expected)) {
       for (const auto& file : fs::recursive_directory_iterator(expected)) {

@@ -80,11 +80,11 @@ struct Drawn {
 };
 
 // A 21 x 11 button at (20,20) labelled "ab", hot key 'b'.
-Drawn draw(RipButtonStyle style, std::string_view label = "ab") {
+Drawn draw(RipButtonStyle style, std::string_view label = "ab", char hot_key = 'b') {
   Drawn d;
   RipButton button;
   button.box = {20, 20, 40, 30};
-  button.hot_key = 'b';
+  button.hot_key = static_cast<unsigned char>(hot_key);
   button.label = label;
   nuvik::preview::draw_button({d.screen.get()}, {0, 0}, style, button, 1, d.clipboard);
   return d;
@@ -138,10 +138,13 @@ TEST(RipButtons, CentersTheLabelAndMarksTheHotKey) {
   const Box hot = box_of(*h.screen, 12);
   EXPECT_GE(hot.left, 30);
   EXPECT_LE(hot.right, 37);
-  // Underlined: the row under the baseline, or under the descender for a 'g'.
+  // Underlined: the row under the baseline, or under the descender for a 'g'. The label's top
+  // row is 21; in the 8x8 font at size 1 the baseline is its row 6 and a descender's lowest
+  // pixel its row 7, so the line goes on row 7 (y 28), or for 'g' a row lower (y 29).
   RipButtonStyle underline = plain();
   underline.flags |= nuvik::preview::kButtonUnderlineHotKey;
   EXPECT_EQ(box_of(*draw(underline).screen, 12), (Box{30, 28, 37, 28}));
+  EXPECT_EQ(box_of(*draw(underline, "ag", 'g').screen, 12), (Box{30, 29, 37, 29}));
   EXPECT_EQ(box_of(*draw(underline, "ag").screen, 12), (Box{640, 350, -1, -1}));  // no 'b'
   // A button that is no mouse button has no hot key.
   RipButtonStyle still = highlight;

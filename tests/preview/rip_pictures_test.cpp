@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.h"
+#include "preview/conformance_files.h"
 #include "preview/png_file.h"
 #include "preview/preview_pictures.h"
 #include "preview/rip_render.h"
@@ -28,37 +26,6 @@ using nuvik::preview::RipScreen;
 // The screenshots' last 14 rows are the terminal's own status bar, not the RIP screen.
 constexpr int kComparedRows = 336;
 constexpr double kRequiredShare = 0.97;
-
-struct ConformanceRun {
-  std::string name;
-  std::filesystem::path rip_file, picture;
-};
-
-// Every run that has the terminal's picture, with the RIP file its bulletin run wrote.
-std::vector<ConformanceRun> conformance_runs() {
-  std::vector<ConformanceRun> runs;
-  const std::filesystem::path root = std::filesystem::path(NUVIK_SOURCE_DIR) / "tests/conformance";
-  for (const auto& folder : std::filesystem::directory_iterator(root)) {
-    const std::filesystem::path picture = folder.path() / "pictures/rip-ripterm.png";
-    if (!std::filesystem::exists(picture)) continue;
-    ConformanceRun run{folder.path().filename().string(), {}, picture};
-    for (const auto& file :
-         std::filesystem::recursive_directory_iterator(folder.path() / "expected")) {
-      std::string extension = file.path().extension().string();
-      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (extension == ".rip") run.rip_file = file.path();
-    }
-    runs.push_back(run);
-  }
-  std::sort(runs.begin(), runs.end(),
-            [](const ConformanceRun& a, const ConformanceRun& b) { return a.name < b.name; });
-  return runs;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool is_black(const RgbPicture& p, std::size_t at) {
   return p.rgb[at] == 0 && p.rgb[at + 1] == 0 && p.rgb[at + 2] == 0;
@@ -103,18 +70,18 @@ Comparison compare(const RgbPicture& render, const RgbPicture& shot) {
 
 TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
   const char* dump = std::getenv("NUVIK_RIP_PICTURE_DIR");
-  const std::vector<ConformanceRun> runs = conformance_runs();
-  ASSERT_GE(runs.size(), 16U);
+  const std::vector<preview_test::RunFiles> runs = preview_test::runs_with_pictures();
+  ASSERT_EQ(runs.size(), preview_test::kRunsWithPictures);
   double worst = 1.0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    const ConformanceRun& run = runs[i];
+    const preview_test::RunFiles& run = runs[i];
     SCOPED_TRACE(run.name);
-    ASSERT_FALSE(run.rip_file.empty()) << "no RIP file under expected/";
-    const std::string rip = read_file(run.rip_file.string());
+    ASSERT_FALSE(run.rip.empty()) << "no RIP file under expected/";
+    const std::string rip = e2e::read_file(run.rip);
     ASSERT_FALSE(rip.empty());
     RgbPicture shot;
     std::string error;
-    ASSERT_TRUE(nuvik::preview::read_png(run.picture.string(), shot, error)) << error;
+    ASSERT_TRUE(nuvik::preview::read_png(run.rip_picture.string(), shot, error)) << error;
     ASSERT_EQ(shot.width, kRipWidth);
     ASSERT_EQ(shot.height, kRipHeight);
 
@@ -132,9 +99,9 @@ TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
     EXPECT_GE(c.share(), kRequiredShare);
     // The measure tells charts apart: the next run's screenshot (other dates, other bars) is
     // far from this render.
-    const ConformanceRun& next = runs[(i + 1) % runs.size()];
+    const preview_test::RunFiles& next = runs[(i + 1) % runs.size()];
     RgbPicture other;
-    ASSERT_TRUE(nuvik::preview::read_png(next.picture.string(), other, error)) << error;
+    ASSERT_TRUE(nuvik::preview::read_png(next.rip_picture.string(), other, error)) << error;
     EXPECT_LT(compare(render, other).share(), kRequiredShare) << "against " << next.name;
     if (dump != nullptr) {
       const std::string base = std::string(dump) + "/" + run.name;
