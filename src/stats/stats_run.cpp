@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,15 +93,18 @@ PassResult open_log(std::string_view path, LogFile& log) {
 
 // One read of the log as the bulletins read it: the first line to the header rule, the rest to
 // the scan, with `sink` listening. A read after the first starts again at the file's start; with
-// `bound` it stops at the end the first read reached, on one thread (the segmented scan reads a
-// file to its end as found).
+// `bound` it stops where the first read did, on one thread (the segmented scan reads a file to
+// its end as found): at the first read's end, or at the Ctrl-Z that ended it, wherever the first
+// read's own reader then stood.
 PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, CallerTally& tally,
                     const PassEnd* bound = nullptr) {
   static std::array<char, kLogBuffer + platform::kReadSlack> buffer;
   PassResult result;
   const int fd = log.file.fd;
+  const std::uint64_t end =
+      bound == nullptr || bound->ctrl_z ? std::numeric_limits<std::uint64_t>::max() : bound->end;
   platform::TextReader reader = bound != nullptr
-                                    ? platform::text_reader_for_range(fd, 0, bound->end, buffer)
+                                    ? platform::text_reader_for_range(fd, 0, end, buffer)
                                     : platform::text_reader_for_fd(fd, buffer);
   if (log.passes > 0 && bound == nullptr && !platform::move_reader_to(reader, 0)) {
     result.doing = "cannot read";
@@ -111,7 +115,7 @@ PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, C
   Progress progress;
   std::uint64_t size = 0;  // stays 0 for a pipe or a device: no bar
   (void)platform::regular_file_length(fd, size);
-  if (bound != nullptr) size = std::min(size, bound->end);
+  size = std::min(size, end);
   if (size > kProgressMinBytes && platform::standard_error_is_terminal()) {
     start_progress(progress, done, size, plan.label);
   }
@@ -138,11 +142,13 @@ PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, C
 
 // A read after the first, of the first one's bytes. Read as a whole file first, so that the scan
 // can take threads; when that read ends elsewhere (the BBS appended to the log meanwhile), it is
-// read once more, bounded to those bytes. `begin` gives a fresh listener for each read.
+// read once more, bounded to those bytes. `one_thread` reads it bounded at once. `begin` gives a
+// fresh listener for each read.
 template <typename Begin>
 PassResult read_again(LogFile& log, const PassPlan& plan, const PassEnd& first, Begin begin,
-                      CallerTally& tally) {
+                      CallerTally& tally, bool one_thread = false) {
   for (const PassEnd* bound : {static_cast<const PassEnd*>(nullptr), &first}) {
+    if (bound == nullptr && one_thread) continue;
     tally = CallerTally{};
     const PassResult result = read_log(log, plan, begin(), tally, bound);
     if (!result.ok || same_bytes(first, result.end)) return result;
@@ -161,32 +167,50 @@ std::vector<RankedCaller> ranked(const NameTable& table, std::size_t count) {
   return out;
 }
 
+// The names whose hash leaves `residue` modulo `modulus`.
+struct NamePart {
+  std::uint64_t modulus = 1;
+  std::uint64_t residue = 0;
+  bool one_thread = false;  // read without segments, whose tables share one table's room
+};
+
+// The parts to read after a pass of `names` overflowed: its two halves, or the same part on one
+// thread when only its segments ran short of their shared room and met mostly the same callers
+// (the pass's own table took at most half a table of them). Each segment takes room for the
+// callers it meets, so callers met all over the log fill the room many times over, though one
+// table holds them all.
+void split_after_overflow(const NameTable& names, const NamePart& part,
+                          std::vector<NamePart>& parts) {
+  if (!names.full && 2 * names.used <= kMaxNames && !part.one_thread) {
+    parts.push_back({part.modulus, part.residue, true});
+    return;
+  }
+  parts.push_back({part.modulus * 2, part.residue, false});
+  parts.push_back({part.modulus * 2, part.residue + part.modulus, false});
+}
+
 // A log whose names overflowed the table, read again a part of the names at a time (by hash),
 // each part split again if it overflows too. Exact: every name falls in exactly one part, and
 // every part is read from the bytes of the first pass.
 PassResult rank_in_parts(LogFile& log, const PassPlan& plan, const PassEnd& first,
-                         const DateWindow& window, std::size_t count,
+                         const DateWindow& window, std::size_t count, std::vector<NamePart> parts,
                          std::vector<RankedCaller>& top) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> parts = {{2, 0}, {2, 1}};
   std::vector<RankedCaller> kept;  // each part's top list; they own the names' bytes
   while (!parts.empty()) {
-    // Plain names, not a structured binding: clang 14 cannot capture one in the lambda below.
-    const std::uint64_t modulus = parts.back().first;
-    const std::uint64_t residue = parts.back().second;
+    const NamePart part = parts.back();
     parts.pop_back();
     std::unique_ptr<StatsTally> tally;
     const auto begin = [&] {
-      tally = new_stats_tally(window, modulus, residue);
+      tally = new_stats_tally(window, part.modulus, part.residue);
       return stats_sink(*tally);
     };
     CallerTally ignored;
     PassPlan part_plan = plan;
     part_plan.label = "pass " + std::to_string(log.passes + 1);
-    const PassResult result = read_again(log, part_plan, first, begin, ignored);
+    const PassResult result = read_again(log, part_plan, first, begin, ignored, part.one_thread);
     if (!result.ok) return result;
     if (tally->names.overflowed) {
-      parts.emplace_back(modulus * 2, residue);
-      parts.emplace_back(modulus * 2, residue + modulus);
+      split_after_overflow(tally->names, part, parts);
       continue;
     }
     for (RankedCaller& caller : ranked(tally->names, count)) kept.push_back(std::move(caller));
@@ -328,9 +352,14 @@ int run_stats(int argc, const char* const* argv) {
     // Read again in parts when the log is a file; a pipe keeps what the table held.
     report.top_exact = false;
     if (log.regular) {
-      const PassResult parts = rank_in_parts(log, plan, first_end, window, request.top, report.top);
-      if (!parts.ok) {
-        report_failure(path, parts);
+      std::vector<NamePart> parts;
+      split_after_overflow(tally->names, NamePart{}, parts);
+      // The parts give the whole list anew: the main pass's names (a full table) go first.
+      tally->names = NameTable{};
+      const PassResult ranking =
+          rank_in_parts(log, plan, first_end, window, request.top, std::move(parts), report.top);
+      if (!ranking.ok) {
+        report_failure(path, ranking);
         return kExitLogFailure;
       }
       report.top_exact = true;

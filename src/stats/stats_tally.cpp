@@ -14,6 +14,14 @@ constexpr std::string_view kSpeedMarker = " at ";
 constexpr std::string_view kBaudMarker = " baud";
 constexpr std::size_t kMaxNodeDigits = 4;  // kMaxNode has four
 constexpr std::size_t kFirstNameSlots = 1024;
+// A segment's table takes room from its pass's budget as much as it holds already, from the
+// first of these on and up to the last, so that the threads seldom meet on it and a segment of a
+// few callers takes little: what a segment takes and never uses is less than it uses, or than
+// the largest chunk.
+constexpr std::size_t kFirstNameChunk = 16;
+constexpr std::size_t kLargestNameChunk = 1024;
+constexpr std::size_t kFirstByteChunk = 256;
+constexpr std::size_t kLargestByteChunk = std::size_t{16} << 10;
 constexpr std::int64_t kLargestSpeed = 999'999'999;  // kMaxSpeedDigits nines
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -192,14 +200,47 @@ void on_record_date(void* context, std::string_view date) {
   add_record_date(*static_cast<StatsTally*>(context), date);
 }
 void* on_new_segment(void* context) {
-  const StatsTally& whole = *static_cast<StatsTally*>(context);
-  return new_stats_tally(whole.window, whole.names.parts, whole.names.residue).release();
+  StatsTally& whole = *static_cast<StatsTally*>(context);
+  std::unique_ptr<StatsTally> segment =
+      new_stats_tally(whole.window, whole.names.parts, whole.names.residue);
+  share_budget(segment->names, whole.segment_names);
+  return segment.release();
 }
+// Neither a merge nor a drop gives a segment's room back: whether a pass overflows then depends
+// only on the names of its segments, never on which of them ran at once.
 void on_merge_segment(void* context, void* segment) {
   const std::unique_ptr<StatsTally> part(static_cast<StatsTally*>(segment));
   merge_stats(*static_cast<StatsTally*>(context), *part);
 }
 void on_drop_segment(void* segment) { delete static_cast<StatsTally*>(segment); }
+
+// Up to `wanted` of what `pool` has left, taken from it.
+std::size_t take_from(std::atomic<std::size_t>& pool, std::size_t wanted) {
+  std::size_t left = pool.load(std::memory_order_relaxed);
+  while (left > 0 && !pool.compare_exchange_weak(left, left - std::min(left, wanted),
+                                                 std::memory_order_relaxed)) {
+  }
+  return std::min(left, wanted);
+}
+
+// Room for one more name of `length` bytes: there already, or taken from the table's budget.
+bool make_room(NameTable& table, std::size_t length) {
+  const bool names_short = table.used >= table.name_room;
+  const std::size_t bytes_needed = table.bytes.size() + length;
+  const bool bytes_short = bytes_needed > table.byte_room;
+  if (!names_short && !bytes_short) return true;
+  if (table.budget == nullptr) return false;
+  if (names_short) {
+    table.name_room += take_from(table.budget->names,
+                                 std::clamp(table.name_room, kFirstNameChunk, kLargestNameChunk));
+  }
+  if (bytes_short) {
+    const std::size_t chunk = std::clamp(table.byte_room, kFirstByteChunk, kLargestByteChunk);
+    table.byte_room +=
+        take_from(table.budget->bytes, std::max(chunk, bytes_needed - table.byte_room));
+  }
+  return table.used < table.name_room && bytes_needed <= table.byte_room;
+}
 
 template <std::size_t N>
 void add_all(std::array<std::int64_t, N>& to, const std::array<std::int64_t, N>& from) {
@@ -370,8 +411,9 @@ void add_name(NameTable& table, std::string_view name, std::int64_t logons) {
         return;
       }
     }
-    if (table.used >= kMaxNames || table.bytes.size() + name.size() > kMaxNameBytes) {
+    if (!make_room(table, name.size())) {
       table.overflowed = true;
+      table.full = true;
       return;
     }
     // At most half full, so a probe ends soon.
@@ -388,6 +430,12 @@ void add_name(NameTable& table, std::string_view name, std::int64_t logons) {
     ++table.used;
     return;
   }
+}
+
+void share_budget(NameTable& table, NameBudget& budget) {
+  table.budget = &budget;
+  table.name_room = 0;
+  table.byte_room = 0;
 }
 
 std::string_view view_of(const NameTable& table, const NameSlot& slot) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,15 @@ inline constexpr std::size_t kMaxSpeedDigits = 9;
 inline constexpr std::size_t kMaxNames = std::size_t{1} << 19;
 inline constexpr std::size_t kMaxNameBytes = std::size_t{32} << 20;
 
+// The room for names that the segments of one parallel pass share: together they take at most
+// one table's names and name bytes, however many segments the scan cuts and whenever they run,
+// beside the whole pass's own table. A segment takes room in chunks as it meets new names; a
+// name met in several segments takes room in each.
+struct NameBudget {
+  std::atomic<std::size_t> names{kMaxNames};
+  std::atomic<std::size_t> bytes{kMaxNameBytes};
+};
+
 // One caller's logons as the table keeps them; the name's bytes live in the table's store.
 struct NameSlot {
   std::uint64_t hash = 0;
@@ -47,6 +57,15 @@ struct NameTable {
   std::uint64_t parts = 1;
   std::uint64_t residue = 0;
   bool overflowed = false;  // a name did not fit: this pass's counts are not all there
+  // Its own room ran out (a merged segment's running out leaves it unset). A pass that overflowed
+  // without it met more names in its segments, counted once in each, than they share room for:
+  // one table may still hold them all.
+  bool full = false;
+  // The names and name bytes it may hold: a table's limits, or what a segment's table has taken
+  // from `budget` so far.
+  std::size_t name_room = kMaxNames;
+  std::size_t byte_room = kMaxNameBytes;
+  NameBudget* budget = nullptr;
 };
 
 struct SpeedCount {
@@ -80,6 +99,7 @@ struct StatsTally {
   DaySeen earliest_record;
   DaySeen latest_record;
   NameTable names;
+  NameBudget segment_names;  // shared by the tallies of this pass's segments
   // The last record date looked up, its day and month: logons mostly repeat the date before.
   std::uint64_t cached_date = 0;  // the text's bytes, byte k in bits 8k to 8k + 7
   std::size_t cached_length = 0;
@@ -119,6 +139,8 @@ struct LogonFields {
 // Adds `logons` for `name` (when it falls in the table's part); sets `overflowed` when a new name
 // does not fit.
 void add_name(NameTable& table, std::string_view name, std::int64_t logons);
+// A segment's table takes its room from `budget` instead of having a table's limits.
+void share_budget(NameTable& table, NameBudget& budget);
 // The hash that places a name in the table and in a part; any bytes, the empty name too.
 [[nodiscard]] std::uint64_t name_hash(std::string_view name);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/log_scan.h"
 #include "json_reader.h"
 #include "stats_support.h"
 
@@ -169,6 +170,47 @@ TEST(StatsRun, LaterPassesReadTheFirstPassBytes) {
       EXPECT_EQ(changed.out, "");
     }
     fs::remove(fs::path(log) += ".OLD");
+  }
+}
+
+// Callers met all over the log fill the segments' shared room for names many times over, though
+// one table holds them all: that pass is read once more on one thread, not split in halves that
+// would each be read twice, and the list is exact. A Ctrl-Z that ends the log ends that read too.
+TEST(StatsRun, CallersMetInEverySegment) {
+  constexpr std::size_t kSegments = 8;
+  constexpr std::size_t kCallers = 70'000;  // eight times this is more than a table holds
+  std::string part;
+  for (std::size_t n = 0; n < kCallers; ++n) {
+    part += "CALLER #1\nN" + std::to_string(n) + " called at 12 using Node 1\n";
+  }
+  std::string log = ">>> This callers log was started at 00:00:00 on 01-01-95\n";
+  for (std::size_t k = 0; k < kSegments; ++k) log += part;
+  for (int k = 0; k < 10; ++k) log += record("TOP ONE", "01-01-95");
+  const std::pair<std::string_view, std::string> tails[] = {
+      {"the log's end", ""},
+      {"a Ctrl-Z", "\x1a" + record("AFTER THE END", "01-01-95")},
+  };
+  TempDir dir;
+  const fs::path path = dir.path / "CALLERS.LOG";
+  for (const auto& [what, tail] : tails) {
+    SCOPED_TRACE(std::string(what));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << log << tail;
+    int passes = 0;
+    g_between = [&](int pass) { passes = pass; };
+    const std::vector<std::string> args = {"--format", "json", "--top", "3", path.string()};
+    nuvik::scan::set_segment_tuning({0, 1, 0});  // one thread
+    const Output one_thread = run(dir.path, args);
+    EXPECT_EQ(passes, 1);
+    nuvik::scan::set_segment_tuning({log.size() / kSegments, 4, 0});
+    const Output segments = run(dir.path, args);
+    nuvik::scan::set_segment_tuning({});
+    g_between = nullptr;
+    EXPECT_EQ(passes, 2);
+    ASSERT_EQ(one_thread.exit_code, 0) << one_thread.err;
+    EXPECT_EQ(segments.exit_code, 0) << segments.err;
+    EXPECT_EQ(segments.out, one_thread.out);
+    EXPECT_NE(one_thread.out.find("\"TOP ONE\", \"logons\": 10}"), std::string::npos)
+        << one_thread.out;
   }
 }
 

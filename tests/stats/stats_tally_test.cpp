@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/log_scan.h"
 #include "stats/stats_rows.h"
 #include "stats_support.h"
 
@@ -410,6 +411,71 @@ TEST(NameTable, StopsTakingNamesWhenFull) {
   EXPECT_TRUE(table.overflowed);
   EXPECT_EQ(table.used, nuvik::stats::kMaxNames);
   EXPECT_EQ(nuvik::stats::top_callers(table, 1).front().logons, 2);
+}
+
+// Segments of one pass share one table's room for names: two that together meet more names
+// than a table holds run out, the one that found no more room first.
+TEST(NameTable, SegmentsShareOneTablesRoom) {
+  nuvik::stats::NameBudget budget;
+  nuvik::stats::NameTable first;
+  nuvik::stats::NameTable second;
+  nuvik::stats::share_budget(first, budget);
+  nuvik::stats::share_budget(second, budget);
+  for (std::size_t n = 0; n + 2000 < nuvik::stats::kMaxNames; ++n) {
+    nuvik::stats::add_name(first, std::to_string(n), 1);
+  }
+  for (std::size_t n = 0; n < 1000; ++n) nuvik::stats::add_name(second, std::to_string(n), 1);
+  EXPECT_FALSE(first.overflowed);
+  EXPECT_FALSE(second.overflowed);
+  for (std::size_t n = 1000; n < 3000; ++n) nuvik::stats::add_name(second, std::to_string(n), 1);
+  EXPECT_FALSE(first.overflowed);
+  EXPECT_TRUE(second.overflowed);
+  EXPECT_TRUE(second.full);
+  EXPECT_LE(first.used + second.used, nuvik::stats::kMaxNames);
+}
+
+// The segments' contexts all taken before any is scanned and merged, as the parallel scan takes
+// them: the same callers met in every segment fill the shared room once in each. The pass then
+// overflows without its own table being full, which a pass on one thread would not.
+TEST(StatsTally, SegmentsMeetingTheSameCallers) {
+  struct Row {
+    std::size_t callers;  // each segment meets every one of them once
+    bool overflowed;
+  };
+  constexpr std::size_t kSegments = 8;
+  const Row rows[] = {{60'000, false}, {70'000, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.callers);
+    std::string part;
+    for (std::size_t n = 0; n < row.callers; ++n) {
+      part += "CALLER #1\nN" + std::to_string(n) + " called at 12 using Node 1\n";
+    }
+    const auto whole = nuvik::stats::new_stats_tally({});
+    const nuvik::LogonSink sink = nuvik::stats::stats_sink(*whole);
+    std::vector<void*> segments;
+    for (std::size_t k = 0; k < kSegments; ++k) segments.push_back(sink.new_segment(sink.context));
+    for (void* segment : segments) {
+      nuvik::LogonSink own = sink;
+      own.context = segment;
+      nuvik::CallerTally ignored;
+      stats_support::scan_text(part, false, false, ignored, own);
+    }
+    for (void* segment : segments) sink.merge_segment(sink.context, segment);
+    EXPECT_EQ(whole->names.overflowed, row.overflowed);
+    EXPECT_FALSE(whole->names.full);
+    EXPECT_EQ(whole->total, static_cast<std::int64_t>(kSegments * row.callers));
+
+    std::string log = "header\n";
+    for (std::size_t k = 0; k < kSegments; ++k) log += part;
+    nuvik::scan::set_segment_tuning({0, 1, 0});  // one thread
+    const auto one_pass = stats_support::scan_stats(log);
+    nuvik::scan::set_segment_tuning({});
+    EXPECT_FALSE(one_pass.tally->names.overflowed);
+    EXPECT_EQ(one_pass.tally->names.used, row.callers);
+    if (!row.overflowed) {
+      EXPECT_EQ(whole->names.used, row.callers);
+    }
+  }
 }
 
 TEST(NameTable, TiesRankByName) {
