@@ -10,17 +10,31 @@
 #include <vector>
 
 #include "analysis/caller_tally.h"
+#include "analysis/chart_model.h"
+#include "analysis/date_window.h"
 #include "stats/stats_tally.h"
 
 namespace nuvik::stats {
 
-// Display order, Sunday first, as weekday indices (0 = Monday); and the weekdays' names.
-inline constexpr std::array<std::size_t, kWeekdays> kDisplayOrder = {6, 0, 1, 2, 3, 4, 5};
+// Display order, Sunday first, as weekday indices (0 = Monday): the bulletins' columns; and the
+// weekdays' names.
+inline constexpr std::array<std::size_t, kWeekdays> kDisplayOrder = [] {
+  std::array<std::size_t, kWeekdays> order{};
+  for (std::size_t column = 0; column < kWeekdays; ++column) {
+    order[column] = static_cast<std::size_t>(weekday_of_column(static_cast<int>(column)));
+  }
+  return order;
+}();
 inline constexpr std::array<std::string_view, kWeekdays> kWeekdayNames = {
     "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 // The bucket of a field that is not there, not digits or out of range.
 inline constexpr std::string_view kUnknownKey = "?";
 inline constexpr std::string_view kLocalKey = "LOCAL";
+
+// A window that keeps no day at all: the last days of a log without one real record date.
+[[nodiscard]] constexpr bool keeps_no_day(const DateWindow& window) {
+  return window.last_day < window.first_day;
+}
 
 struct RankedCaller {
   std::string name;  // as the log holds it

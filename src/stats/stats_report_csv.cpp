@@ -29,15 +29,9 @@ void keyed(std::string& out, std::string_view key_name, const std::vector<KeyedC
   for (const KeyedCount& keyed_row : rows) row(out, keyed_row.key, keyed_row.logons);
 }
 
-std::string iso_day(int day) {
-  if (day == kNoDay) return {};
-  const auto text = iso_date_text(day);
-  return {text.data(), text.size()};
-}
-
 void summary(std::string& out, const StatsReport& report) {
   const StatsTally& tally = *report.tally;
-  const bool empty_window = tally.window.last_day < tally.window.first_day;
+  const bool bounds_shown = tally.window.active && !keeps_no_day(tally.window);
   out += "field,value";
   out += kLineEnd;
   row(out, "total", tally.total);
@@ -47,10 +41,8 @@ void summary(std::string& out, const StatsReport& report) {
   text_row(out, "to", report.to_date.view());
   text_row(out, "first", iso_day(tally.first_day));
   text_row(out, "last", iso_day(tally.last_day));
-  text_row(out, "window_from",
-           tally.window.active && !empty_window ? iso_day(tally.window.first_day) : "");
-  text_row(out, "window_to",
-           tally.window.active && !empty_window ? iso_day(tally.window.last_day) : "");
+  text_row(out, "window_from", bounds_shown ? iso_day(tally.window.first_day) : "");
+  text_row(out, "window_to", bounds_shown ? iso_day(tally.window.last_day) : "");
   text_row(out, "busiest_weekday",
            report.busiest_weekday < 0
                ? std::string_view{}

@@ -27,12 +27,6 @@ void string_field(std::string& out, std::string_view name, std::string_view valu
   out += ",\n";
 }
 
-std::string iso_day(int day) {
-  if (day == kNoDay) return {};
-  const auto text = iso_date_text(day);
-  return {text.data(), text.size()};
-}
-
 template <std::size_t N>
 void number_list(std::string& out, const std::array<std::int64_t, N>& values) {
   out += '[';
@@ -68,14 +62,11 @@ std::string json_report(const StatsReport& report) {
   if (!tally.window.active) {
     out += "null,\n";
   } else {
+    const bool no_day = keeps_no_day(tally.window);
     out += "{\"from\": ";
-    append_json_string(
-        out,
-        iso_day(tally.window.last_day < tally.window.first_day ? kNoDay : tally.window.first_day));
+    append_json_string(out, iso_day(no_day ? kNoDay : tally.window.first_day));
     out += ", \"to\": ";
-    append_json_string(
-        out,
-        iso_day(tally.window.last_day < tally.window.first_day ? kNoDay : tally.window.last_day));
+    append_json_string(out, iso_day(no_day ? kNoDay : tally.window.last_day));
     out += "},\n";
   }
   number_field(out, "total", tally.total);

@@ -127,19 +127,14 @@ void summary(std::string& out, const StatsReport& report) {
   if (tally.first_day == kNoDay) {
     out += "no real date";
   } else {
-    const auto first = iso_date_text(tally.first_day);
-    const auto last = iso_date_text(tally.last_day);
-    out += std::string(first.data(), first.size()) + " to " + std::string(last.data(), last.size());
+    out += iso_day(tally.first_day) + " to " + iso_day(tally.last_day);
   }
   if (tally.window.active) {
     out += "\nWindow        ";
-    if (tally.window.last_day < tally.window.first_day) {
+    if (keeps_no_day(tally.window)) {
       out += "empty (the log has no real record date)";
     } else {
-      const auto first = iso_date_text(tally.window.first_day);
-      const auto last = iso_date_text(tally.window.last_day);
-      out +=
-          std::string(first.data(), first.size()) + " to " + std::string(last.data(), last.size());
+      out += iso_day(tally.window.first_day) + " to " + iso_day(tally.window.last_day);
     }
   }
   out += "\nBusiest       ";

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "analysis/calendar.h"
+
 namespace nuvik::stats {
 namespace {
 
@@ -140,6 +142,12 @@ void append_number(std::string& out, std::int64_t value) {
   } while (value != 0);
   if (negative) out += '-';
   while (length > 0) out += digits[--length];
+}
+
+std::string iso_day(int day) {
+  if (day == kNoDay) return {};
+  const auto text = iso_date_text(day);
+  return {text.data(), text.size()};
 }
 
 void append_padded(std::string& out, std::string_view text, std::size_t width) {

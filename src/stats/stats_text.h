@@ -25,6 +25,8 @@ void append_json_string(std::string& out, std::string_view text);
 void append_csv_field(std::string& out, std::string_view text);
 
 void append_number(std::string& out, std::int64_t value);
+// A day number as YYYY-MM-DD; empty for kNoDay.
+[[nodiscard]] std::string iso_day(int day);
 // Right-aligned in `width` columns.
 void append_padded(std::string& out, std::string_view text, std::size_t width);
 // Left-aligned in `width` columns.

@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "analysis/log_scan.h"
 #include "stats/stats_rows.h"
+#include "stats/stats_text.h"
 #include "stats_support.h"
+
+namespace nuvik::stats {
+
+// A failed comparison shows the fields, not the record's bytes.
+void PrintTo(const LogonFields& fields, std::ostream* out) {
+  *out << "{name \"" << fields.name << "\", hour " << fields.hour << ", node " << fields.node
+       << ", local " << fields.local << ", speed " << fields.speed << "}";
+}
+
+}  // namespace nuvik::stats
 
 namespace {
 
@@ -90,12 +102,7 @@ const FieldsCase kFieldCases[] = {
 TEST(LogonFields, ReadFromTheLineAsItStands) {
   for (const FieldsCase& row : kFieldCases) {
     SCOPED_TRACE(std::string(row.what));
-    const LogonFields got = nuvik::stats::read_logon_fields(row.line);
-    EXPECT_EQ(got.name, row.expected.name);
-    EXPECT_EQ(got.hour, row.expected.hour);
-    EXPECT_EQ(got.node, row.expected.node);
-    EXPECT_EQ(got.local, row.expected.local);
-    EXPECT_EQ(got.speed, row.expected.speed);
+    EXPECT_EQ(nuvik::stats::read_logon_fields(row.line), row.expected);
   }
 }
 
@@ -257,12 +264,6 @@ std::vector<KeyedCount> days_with_logons(const nuvik::stats::StatsTally& tally) 
   return rows;
 }
 
-std::string iso_or_empty(int day) {
-  if (day == nuvik::kNoDay) return {};
-  const auto text = nuvik::iso_date_text(day);
-  return {text.data(), text.size()};
-}
-
 TEST(StatsTally, HandMadeLogAsTables) {
   for (const TallyCase& row : tally_cases()) {
     SCOPED_TRACE(std::string(row.what));
@@ -287,8 +288,8 @@ TEST(StatsTally, HandMadeLogAsTables) {
       top.push_back({std::string(caller.name), caller.logons});
     }
     EXPECT_EQ(top, row.top);
-    EXPECT_EQ(iso_or_empty(tally.first_day), row.first);
-    EXPECT_EQ(iso_or_empty(tally.last_day), row.last);
+    EXPECT_EQ(nuvik::stats::iso_day(tally.first_day), row.first);
+    EXPECT_EQ(nuvik::stats::iso_day(tally.last_day), row.last);
   }
 }
 
