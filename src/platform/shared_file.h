@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace nuvik::platform {
@@ -55,6 +56,9 @@ struct BulletinProbe {
   bool held_elsewhere = false;    // another program holds a lock that would stop the open
   bool directory_exists = false;  // the directory a missing file would be made in
   bool directory_writable = false;
+  // A missing file: the path the open would create, the path itself or, when it is a symbolic
+  // link to nothing, where its chain of links ends.
+  std::string made_at;
   FileIdentity identity;
   int error = 0;  // why the path cannot be looked at, when it cannot (ENOTDIR, ELOOP...)
 };

@@ -179,8 +179,24 @@ BulletinProbe probe_bulletin(std::string_view path) {
     probe.error = errno;
     return probe;
   }
-  // A missing bulletin is made in the directory its path names.
-  const std::string_view name = path;
+  // A missing bulletin is made where its path leads: an open follows a link to nothing and
+  // creates the file it names (as many links as the system follows, then the open fails).
+  probe.made_at = std::string(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    PathBuffer c_link;
+    PathBuffer target;
+    if (!to_c_path(probe.made_at, c_link)) break;
+    const ssize_t length = ::readlink(c_link.data(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    const std::string_view next(target.data(), static_cast<std::size_t>(length));
+    const std::size_t at = probe.made_at.rfind('/');
+    if (next.front() == '/' || at == std::string::npos) {
+      probe.made_at = std::string(next);
+    } else {
+      probe.made_at = probe.made_at.substr(0, at + 1) + std::string(next);
+    }
+  }
+  const std::string_view name = probe.made_at;
   const std::size_t slash = name.rfind('/');
   std::string_view directory = slash == std::string_view::npos ? "." : name.substr(0, slash);
   if (directory.empty()) directory = "/";

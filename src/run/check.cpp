@@ -114,7 +114,7 @@ std::string_view name_of(std::string_view path) {
 struct BulletinTarget {
   platform::FileIdentity file;
   platform::FileIdentity directory;
-  std::string_view name;
+  std::string name;
 };
 
 bool same_target(const BulletinTarget& a, const BulletinTarget& b) {
@@ -153,7 +153,7 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
     return;
   }
   if (!probe.exists) {
-    const std::string_view directory = directory_of(path);
+    const std::string_view directory = directory_of(probe.made_at);
     if (!probe.directory_exists) {
       problem(findings, subject(kProblem, slot.role, path)
                             .text("its directory ")
@@ -166,7 +166,7 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
                             .text(" is not writable"));
     } else {
       BulletinTarget target;
-      target.name = name_of(path);
+      target.name = name_of(probe.made_at);
       // A directory that cannot be looked at leaves the identity unknown: never the same.
       (void)platform::identify_path(directory, target.directory);
       if (claim_target(bulletins, index, target)) {

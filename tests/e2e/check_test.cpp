@@ -151,6 +151,15 @@ TEST(Check, FindingsAndTheirExitCodes) {
        1,
        {"ANSI bulletin same.txt: will be made",
         "problem: plain bulletin ./same.txt: names the same file as another bulletin"}},
+      {"a link to nothing and the file it would make",
+       board("link.ans", "sub/real.ans"),
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "sub");
+         fs::create_symlink("sub/real.ans", dir / "link.ans");
+       },
+       1,
+       {"ANSI bulletin link.ans: will be made",
+        "problem: plain bulletin sub/real.ans: names the same file as another bulletin"}},
       {"held with a lock of a DOS emulator",
        board("DOW.ANS"),
        nothing,
