@@ -214,13 +214,15 @@ void on_merge_segment(void* context, void* segment) {
 }
 void on_drop_segment(void* segment) { delete static_cast<StatsTally*>(segment); }
 
-// Up to `wanted` of what `pool` has left, taken from it.
+// `wanted` taken from `pool`, or nothing when it has less left. Never a part: a segment that got
+// a part might fit its names into it where a whole chunk would have left another short, and
+// which segment asked first would then decide whether the pass overflows.
 std::size_t take_from(std::atomic<std::size_t>& pool, std::size_t wanted) {
   std::size_t left = pool.load(std::memory_order_relaxed);
-  while (left > 0 && !pool.compare_exchange_weak(left, left - std::min(left, wanted),
-                                                 std::memory_order_relaxed)) {
+  while (left >= wanted &&
+         !pool.compare_exchange_weak(left, left - wanted, std::memory_order_relaxed)) {
   }
-  return std::min(left, wanted);
+  return left >= wanted ? wanted : 0;
 }
 
 // Room for one more name of `length` bytes: there already, or taken from the table's budget.
