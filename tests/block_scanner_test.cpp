@@ -595,6 +595,7 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
       {"segments, in memory", Reader::segments_small, false, plain},
       {"segments, one given up for a bell", Reader::segments_small, false, with_bell},
   };
+  std::size_t merged_without_bell = 0;
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     std::string storage = row.log;
@@ -625,6 +626,15 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     if (fd >= 0) ::close(fd);
     if (row.reader != Reader::block) {
       EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
+    }
+    // The bell's segment and those after it are read again in order: fewer are merged than
+    // from the same log without the bell, so the count given back is really tried.
+    if (row.reader == Reader::segments_small) {
+      if (&row.log == &plain) {
+        merged_without_bell = nuvik::scan::segments_merged_last();
+      } else {
+        EXPECT_LT(nuvik::scan::segments_merged_last(), merged_without_bell);
+      }
     }
     EXPECT_EQ(scanned.load(), row.log.size());
     ASSERT_FALSE(watch.seen.empty());
