@@ -67,6 +67,28 @@ bool write_in_place(const std::string& path, std::string_view bytes, std::string
   return true;
 }
 
+// The standard descriptor (1 or 2) open on the file `named` describes, or -1. A name such as
+// /dev/stdout or /proc/self/fd/1 leads to the caller's own file: replacing that file would leave
+// the caller's descriptor on the old one, emptied, so the picture goes through the descriptor.
+int standard_descriptor_for(const struct stat& named) {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open_file {};
+    if (::fstat(fd, &open_file) == 0 && open_file.st_dev == named.st_dev &&
+        open_file.st_ino == named.st_ino) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+bool write_to_descriptor(int fd, std::string_view bytes, std::string& error) {
+  if (!write_all(fd, bytes)) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // Where a new picture is written before it takes `target`'s name: the same directory, so that
 // the rename stays on one file system, under a name no other run holds (O_EXCL).
 int make_temporary(const std::string& target, std::string& temporary) {
@@ -142,6 +164,10 @@ bool write_png(const std::string& path, const RgbPicture& picture, std::string& 
   if (!encode_png(picture, bytes, error)) return false;
   struct stat named {};
   const bool exists = ::stat(path.c_str(), &named) == 0;
+  if (exists) {
+    const int standard = standard_descriptor_for(named);
+    if (standard >= 0) return write_to_descriptor(standard, bytes, error);
+  }
   // A device or FIFO (/dev/stdout, a pipe to a viewer) takes the bytes as they come and is
   // never removed; a directory fails at the open with its own error.
   if (exists && !S_ISREG(named.st_mode)) return write_in_place(path, bytes, error);

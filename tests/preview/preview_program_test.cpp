@@ -203,6 +203,31 @@ TEST_F(PreviewProgram, WritesAFifoOrADeviceInPlaceAndKeepsIt) {
   EXPECT_TRUE(fs::is_character_file(full));
 }
 
+// A name that leads to the file standard output is open on is written through that descriptor:
+// the picture is read back through a descriptor the test opened on the file beforehand, which a
+// file renamed over the name would leave empty.
+TEST_F(PreviewProgram, WritesThroughTheStandardOutputItIsGiven) {
+  for (const std::string name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir.path / "out.png";
+    const int held = ::open(out.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    const e2e::RunResult result = e2e::run_detached(
+        dir.path, {"-c", "exec " + e2e::kBinary.string() + " --png " + name + " dow.rip >out.png"},
+        {}, "/bin/sh");
+    EXPECT_EQ(result.exit_code, kShown) << result.err;
+    std::string bytes(65536, '\0');
+    const ssize_t got = ::pread(held, bytes.data(), bytes.size(), 0);
+    ::close(held);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_TRUE(bytes.starts_with("\x89PNG\r\n\x1a\n"));
+    nuvik::preview::RgbPicture drawn;
+    std::string error;
+    EXPECT_TRUE(nuvik::preview::decode_png(bytes, drawn, error)) << error;
+    EXPECT_EQ(names_starting(dir.path, "."), std::vector<std::string>{});
+  }
+}
+
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                {"--frob", "--help"},
