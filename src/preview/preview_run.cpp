@@ -40,7 +40,7 @@ constexpr std::string_view kUsage =
     "  --term         show it here: text in UTF-8 with its colors, RIPscrip in half blocks\n"
     "                 (24-bit color) fitted to the terminal's width\n"
     "  --verbose      say on standard error which form was found and, for RIPscrip, which\n"
-    "                 commands were not drawn and whether the drawing stopped early\n"
+    "                 commands were not drawn\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -127,11 +127,14 @@ void note_rip_report(const RipReport& report) {
     platform::add_outside_text(line, command);
   }
   platform::emit_to_standard_error(line);
-  if (report.stopped_for_work) {
-    platform::MessageLine stopped = line_about({});
-    platform::add_text(stopped, "RIPscrip drawing stopped: too much work");
-    platform::emit_to_standard_error(stopped);
-  }
+}
+
+// Said with or without --verbose: the picture is not the whole bulletin.
+void note_stopped_for_work(const RipReport& report) {
+  if (!report.stopped_for_work) return;
+  platform::MessageLine stopped = line_about({});
+  platform::add_text(stopped, "RIPscrip drawing stopped: too much work");
+  platform::emit_to_standard_error(stopped);
 }
 
 int show_rip(const PreviewRequest& request, std::string_view bytes) {
@@ -140,6 +143,7 @@ int show_rip(const PreviewRequest& request, std::string_view bytes) {
   RipReport report;
   render_rip(bytes, screen, &report);
   if (request.verbose) note_rip_report(report);
+  note_stopped_for_work(report);
   const RgbPicture picture = rip_screen_picture(screen);
   if (request.output == PreviewOutput::png) return write_picture(request, picture);
   return write_out(picture_for_terminal(picture, platform::terminal_columns()));

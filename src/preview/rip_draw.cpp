@@ -31,6 +31,11 @@ constexpr std::uint64_t kCallWork = 32;
 constexpr std::uint64_t kAngleTestWork = 32;
 constexpr std::uint64_t kCrossingWork = 8;
 constexpr std::uint64_t kStepWork = 2;
+// A scroll moves each row of the window with one copy, a block of memory at a time, and clears
+// the rows it opens the same way: it counts as a 64th of the pixels it moves, so that a
+// window of text scrolling line after line through thousands of lines is drawn whole while a
+// file of nothing but line feeds still ends within the render's limit.
+constexpr std::uint64_t kScrollShare = 64;
 
 RipRect visible(const RipCanvas& canvas) {
   return {std::max(canvas.clip.left, 0), std::max(canvas.clip.top, 0),
@@ -604,7 +609,7 @@ void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
   const RipRect clip = visible(canvas);
   const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
   const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
-  charge(canvas, kCallWork + area(left, top, right, bottom));
+  charge(canvas, kCallWork + area(left, top, right, bottom) / kScrollShare);
   if (left > right || rows <= 0) return;
   RipScreen& screen = *canvas.screen;
   for (int y = top; y <= bottom; ++y) {

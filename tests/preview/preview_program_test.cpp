@@ -271,7 +271,8 @@ TEST_F(PreviewProgram, DrawsARipBulletinAsItsScreen) {
                              "nuvik-preview: RIPscrip commands not drawn:"));
 }
 
-// A file that asks for more drawing than a picture may take says so, and still gives one.
+// A file that asks for more drawing than a picture may take says so, with --verbose or without,
+// and still gives one.
 TEST_F(PreviewProgram, SaysWhenTheDrawingStoppedEarly) {
   std::string bars = "!";
   // One full-screen bar for each screen's worth of work the picture may take, and a few more.
@@ -286,6 +287,9 @@ TEST_F(PreviewProgram, SaysWhenTheDrawingStoppedEarly) {
             "nuvik-preview: RIPscrip commands not drawn: none\n"
             "nuvik-preview: RIPscrip drawing stopped: too much work\n");
   EXPECT_TRUE(fs::exists(dir.path / "bars.png"));
+  const e2e::RunResult quiet = run({"--png", "bars.png", "bars.rip"});
+  EXPECT_EQ(quiet.exit_code, kShown);
+  EXPECT_EQ(quiet.err, "nuvik-preview: RIPscrip drawing stopped: too much work\n");
 }
 
 TEST_F(PreviewProgram, NamesTheFormFromTheContent) {

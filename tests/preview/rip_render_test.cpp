@@ -199,6 +199,13 @@ std::string repeated(std::string_view piece, int times) {
   return out;
 }
 
+// Short lines of text that scroll the full-screen text window once each past its last row.
+std::string numbered_lines(int count) {
+  std::string out = "!|*" CRLF;
+  for (int i = 0; i < count; ++i) out += "line " + std::to_string(i) + CRLF;
+  return out;
+}
+
 struct WorkRow {
   const char* what;
   std::string rip;
@@ -208,7 +215,8 @@ struct WorkRow {
 
 // Streams that would keep the renderer busy for seconds stop at the work limit, whatever
 // primitive they repeat; most rows use a limit of a few screens so that they stay quick, and the
-// last two hold the real limit to stopping a stream just past it and not a scene's worth. The
+// others hold the real limit to stopping a stream just past it and not a scene's worth, nor
+// thousands of lines of scrolling text. The
 // last command of each puts a yellow pixel in the corner, there only when the drawing got that
 // far.
 TEST(RipRender, StopsDrawingPastItsWorkLimit) {
@@ -224,7 +232,10 @@ TEST(RipRender, StopsDrawingPastItsWorkLimit) {
       {"partial arcs", NO_TEXT "!" + repeated("|A8R4U00508A", 300) + CRLF, kFew, true},
       {"curves of many segments", NO_TEXT "!" + repeated("|Z0000HR9P00009PHRZZ", 300) + CRLF, kFew,
        true},
-      {"text scrolling the whole window", repeated("\n", 100), kFew, true},
+      {"text scrolling the whole window", repeated("\n", 2000), kFew, true},
+      {"a megabyte of line feeds", std::string(std::size_t{1} << 20, '\n'), kLimit, true},
+      {"300 lines of text", numbered_lines(300), kLimit, false},
+      {"3000 lines of text", numbered_lines(3000), kLimit, false},
       {"full-screen bars", NO_TEXT "!" + repeated("|B0000HR9P", kLimitScreens + 10) + CRLF, kLimit,
        true},
       {"twenty fills", NO_TEXT "!|S0301" + repeated("|F00000E", 20) + CRLF, kLimit, false},
