@@ -235,6 +235,24 @@ TEST(BlockScanner, GeneratedLogsReadAsExactly) {
   }
 }
 
+// A caller line that ends the log is a caller still logging on: every reader leaves the date of
+// the record before it, also when a segment of the parallel scan holds nothing but that line.
+TEST(BlockScanner, CallerLineLastKeepsTheDateBefore) {
+  for (int records = 1; records <= 12; ++records) {
+    SCOPED_TRACE(std::to_string(records) + " records");
+    std::string log = kHeader;
+    for (int k = 0; k < records; ++k) log += "CALLER #" + std::to_string(k) + "\r\n" + kLogon;
+    log += "CALLER #99\r\n";
+    for (const Reader reader : {Reader::exact, Reader::block, Reader::segments_small}) {
+      SCOPED_TRACE(name_of(reader));
+      const Outcome got = scan(log, 'Y', reader);
+      EXPECT_EQ(got.tally.to_date.view(), "03-05-90");
+      EXPECT_EQ(got.tally.total, records);
+      EXPECT_EQ(got.rows[0].substr(22, 3), "#99");
+    }
+  }
+}
+
 TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
   const std::string caller = "---- CALLER #4711 ----\r\n";
   struct EdgeCase {

@@ -399,6 +399,7 @@ struct BlockRun {
 
   void store_date() {
     if (!date_set) return;
+    state.date_moved = true;
     tally.to_date.assign({date_at, date_length});
     date_at = tally.to_date.bytes.data();
     date_set = false;
@@ -446,7 +447,6 @@ struct BlockRun {
                              ? next_line_end(run.store.line_ends.data(), run.second_start)
                              : kNowhere;
       }
-      run.clear_date();
     }
     [[gnu::always_inline]] void record_date(std::string_view date) {
       if (date.empty()) {
@@ -458,7 +458,10 @@ struct BlockRun {
         run.sink->on_record_date(run.sink->context, {run.date_at, run.date_length});
       }
     }
+    [[gnu::always_inline]] void no_record_date() { run.clear_date(); }
     [[gnu::always_inline]] void take_from_date() { run.take_from_date(); }
+    // Only at the end of the log, which the exact reader sees.
+    void end_without_second_line() {}
     [[gnu::always_inline]] void count(std::string_view logon) {
       ++run.counts[static_cast<std::size_t>(run.weekday)];
       if (run.sink != nullptr && run.sink->on_logon != nullptr) run.tell_logon(logon);

@@ -18,6 +18,7 @@ namespace {
 
 void set_to_date(ScanState& state, std::string_view date) {
   DateText& to_date = state.tally->to_date;
+  state.date_moved = true;
   if (to_date.view() == date) return;  // consecutive callers mostly share a date
   to_date.assign(date);
   state.to_weekday = weekday_of_current(state, date);
@@ -62,10 +63,7 @@ struct PieceEffects {
   ScanState& state;
   std::string_view line;
 
-  void caller_line(std::string_view number) {
-    show_caller_number(state, number);
-    set_to_date(state, {});
-  }
+  void caller_line(std::string_view number) { show_caller_number(state, number); }
   void record_date(std::string_view date) {
     set_to_date(state, date);
     const LogonSink* const sink = state.sink;
@@ -73,10 +71,17 @@ struct PieceEffects {
       sink->on_record_date(sink->context, state.tally->to_date.view());
     }
   }
+  void no_record_date() { set_to_date(state, {}); }
   void take_from_date() {
     CallerTally& tally = *state.tally;
     if (tally.from_known) return;
     tally.from_date = tally.to_date;
+    tally.from_known = true;
+  }
+  void end_without_second_line() {
+    CallerTally& tally = *state.tally;
+    if (tally.from_known) return;
+    tally.from_date = DateText{};
     tally.from_known = true;
   }
   void count(std::string_view) {
@@ -132,6 +137,7 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* s
   state.progress_last = 0;
   state.scanned = 0;
   state.scanned_total = nullptr;
+  state.date_moved = false;
   if (screen == nullptr) return;
   platform::console_move_to(*screen, 1, kProgressRow);
   platform::console_clear_to_end_of_row(*screen);

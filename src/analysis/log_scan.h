@@ -79,6 +79,10 @@ struct ScanState {
   rules::RecordState record;
   // Weekday of tally->to_date, worked out once each time the date changes.
   int to_weekday = 0;
+  // A record's second line has set tally->to_date since the scan began. A segment that holds no
+  // such line (a lone caller line at the end of what exists) leaves the date of the segments
+  // before it standing.
+  bool date_moved = false;
   // Caller lines set the date to empty and their logon lines set it back, mostly to the date
   // of the record before: the last non-empty date and its weekday save working it out again.
   PackedDate known_date;

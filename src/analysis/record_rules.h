@@ -41,9 +41,10 @@ struct RecordState {
 
 // What a piece does to the tally reaches the reader through `effects`, in this order:
 //   effects.caller_line(number)  a caller line: its raw number (spaces still in it) goes to the
-//                                console, and the current date is emptied until its second line
+//                                console; the current date stays until its second line
 //   effects.record_date(date)    a logon line as second line sets the current date from its
 //                                logon date (empty when the line ends before it)
+//   effects.no_record_date()     any other second line empties the current date
 //   effects.take_from_date()     the from date becomes the current date, unless one is known
 //   effects.count(logon)         the piece is counted once under the current date; `logon` is the
 //                                text from " called at " on, for tallies beyond the weekday
@@ -67,6 +68,8 @@ template <typename Effects>
               ? std::string_view(date, std::min<std::size_t>(
                                            kDateChars, static_cast<std::size_t>(facts.end - date)))
               : std::string_view());
+    } else {
+      effects.no_record_date();
     }
     effects.take_from_date();
   } else if (facts.caller != nullptr) {
@@ -83,11 +86,14 @@ template <typename Effects>
   }
 }
 
-// The end of the log: a caller line with no second line still takes its (empty) date as the
-// from date, if none is known.
+// The end of the log. A caller line that is the last line of the log is a caller still logging
+// on (the BBS writes the logon line once the caller is in): its record has no date yet, so the
+// current date, the last date the bulletins name, stays that of the record before. Only the
+// from date is taken from it when none is known, and then it is empty, as that record's date is.
+//   effects.end_without_second_line()  the from date becomes empty, unless one is known
 template <typename Effects>
 inline void record_end(RecordState& state, Effects& effects) {
-  if (state.expect_second_line) effects.take_from_date();
+  if (state.expect_second_line) effects.end_without_second_line();
   state.expect_second_line = false;
 }
 

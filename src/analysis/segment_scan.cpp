@@ -166,6 +166,7 @@ struct SegmentResult {
   CallerTally tally;
   rules::RecordState record;
   int to_weekday = 0;
+  bool date_moved = false;
   std::array<char, kShownNumberChars> progress{};
   std::size_t progress_reach = 0;
   std::size_t progress_last = 0;
@@ -221,6 +222,7 @@ void scan_segment(const Source& source, const Segment& segment, const ScanState&
   result.scanned = state.scanned;
   result.record = state.record;
   result.to_weekday = state.to_weekday;
+  result.date_moved = state.date_moved;
   result.progress = state.progress;
   result.progress_reach = state.progress_reach;
   result.progress_last = state.progress_last;
@@ -269,9 +271,14 @@ bool merge(ScanState& state, const SegmentResult& result) {
     tally.from_date = result.tally.from_date;
     tally.from_known = true;
   }
-  // Every segment but the first starts with a caller line; the first starts where the scan does.
-  tally.to_date = result.tally.to_date;
-  state.to_weekday = result.to_weekday;
+  // Every segment but the first starts with a caller line, whose second line sets the date
+  // before anything is counted; the first starts where the scan does. A segment that is only a
+  // caller line at the end of what exists keeps the date of the ones before.
+  if (result.date_moved) {
+    tally.to_date = result.tally.to_date;
+    state.to_weekday = result.to_weekday;
+    state.date_moved = true;
+  }
   state.record = result.record;
   // Each cell of the progress row holds the byte of the latest number that reached it.
   std::copy_n(result.progress.begin(), result.progress_reach, state.progress.begin());

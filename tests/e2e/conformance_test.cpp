@@ -1,4 +1,4 @@
-// The conformance runs: seventeen runs made independently of this code from the same description,
+// The conformance runs: eighteen runs made independently of this code from the same description,
 // each a folder of input/ (with argv.json) and expected/. Every file must match byte for byte.
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, Conformance, testing::ValuesIn(e2e::case_folders(
                          [](const auto& info) { return e2e::test_name_of(info.param); });
 
 // A folder lost from the tree must not pass as a run that was never made.
-TEST(ConformanceRuns, AreAllSeventeenThere) {
-  EXPECT_EQ(e2e::case_folders(kConformanceDir).size(), 17u);
+TEST(ConformanceRuns, AreAllEighteenThere) {
+  EXPECT_EQ(e2e::case_folders(kConformanceDir).size(), 18u);
 }
 
 }  // namespace
