@@ -173,15 +173,19 @@ TEST(AsciiBulletin, CentersTheTotalLineWithThePads) {
   }
 }
 
-TEST(AsciiBulletin, ShortDatesShortenTheDateLine) {
+// A short or missing date is padded to its 8 columns: the right border stays in column 78.
+TEST(AsciiBulletin, ShortDatesKeepTheFrameWhole) {
   struct Row {
     std::string_view from, to, line;
   };
   const Row rows[] = {
-      {"", "", "    │               Day of Week Usage from  to               │"},
+      {"", "", "    │               Day of Week Usage from          to                       │"},
       {"01-02", "07-23-96",
-       "    │               Day of Week Usage from 01-02 to 07-23-96              │"},
-      {"01-02-94", "", "    │               Day of Week Usage from 01-02-94 to               │"},
+       "    │               Day of Week Usage from 01-02    to 07-23-96              │"},
+      {"01-02-94", "",
+       "    │               Day of Week Usage from 01-02-94 to                       │"},
+      {"0", "1-1",
+       "    │               Day of Week Usage from 0        to 1-1                   │"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -224,7 +228,7 @@ TEST(AsciiBulletin, WritesDataTextsAsTheyStand) {
   const auto lines =
       lines_of(write_bulletin(make_records({}, "%d-%s-\x1b", "|!\\<>", name), Form::plain));
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_NE(lines[1].find("from %d-%s-\x1b to |!\\<>  "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("from %d-%s-\x1b  to |!\\<>     "), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find("0 Total Callers to " + name + " "), std::string::npos) << lines[2];
 }
 

@@ -13,7 +13,8 @@ constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kIndent = "    ";  // columns 1 to 4, left of the box
 constexpr std::string_view kDateTitle = "Day of Week Usage from ";
 constexpr std::string_view kDateJoin = " to ";
-// The date title sits in a fixed place for 8-character dates: 15 spaces before it, 14 after.
+// The date title sits in a fixed place, its dates padded to 8 characters: 15 spaces before it, 14
+// after.
 constexpr int kDateTitleLead = 15;
 constexpr int kDateTitleTail = 14;
 constexpr int kLabelWidth = 3;  // "%3d"
@@ -114,6 +115,13 @@ struct ChartWriter {
     end_line();
   }
 
+  // A date of the title, blank-padded to its full width: a short or missing date (a header
+  // cut short, an empty log) must not pull the right border of the box in.
+  void date(const DateText& text) {
+    platform::write_text(out, text.view());
+    spaces(static_cast<int>(kDateChars - text.length));
+  }
+
   void date_title(const CallerTally& tally) {
     frame();
     platform::write_text(out, kIndent);
@@ -121,9 +129,9 @@ struct ChartWriter {
     spaces(kDateTitleLead);
     title();
     platform::write_text(out, kDateTitle);
-    platform::write_text(out, tally.from_date.view());
+    date(tally.from_date);
     platform::write_text(out, kDateJoin);
-    platform::write_text(out, tally.to_date.view());
+    date(tally.to_date);
     frame();
     spaces(kDateTitleTail);
     platform::write_char(out, kVertical);

@@ -1,5 +1,6 @@
 #include "e2e/bulletin_reading.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace e2e {
@@ -34,15 +35,11 @@ BulletinTitles read_plain_bulletin(std::string_view bulletin) {
   for (const std::string_view line : lines_of(bulletin)) {
     const std::size_t title = line.find(kTitleStart);
     if (title != std::string_view::npos && !titles.found) {
-      // The dates are at most 8 characters; the middle text follows the first of them.
+      // Each date fills its 8 columns, a short one padded with blanks.
       std::string_view rest = line.substr(title + kTitleStart.size());
-      const std::size_t middle = rest.find(kTitleMiddle);
-      titles.from_date = std::string(rest.substr(0, middle));
-      rest = rest.substr(middle + kTitleMiddle.size());
-      const std::size_t end = rest.rfind(kVertical);
-      std::string_view to = rest.substr(0, end);
-      while (!to.empty() && to.back() == ' ') to.remove_suffix(1);
-      titles.to_date = std::string(to.substr(0, kDateChars));
+      titles.from_date = std::string(rest.substr(0, kDateChars));
+      rest = rest.substr(std::min(rest.size(), kDateChars + kTitleMiddle.size()));
+      titles.to_date = std::string(rest.substr(0, kDateChars));
       titles.found = true;
       continue;
     }

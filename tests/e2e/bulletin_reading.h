@@ -12,7 +12,7 @@ namespace e2e {
 
 struct BulletinTitles {
   bool found = false;
-  std::string from_date;  // as the bulletin shows it (code page 437 bytes)
+  std::string from_date;  // as the bulletin shows it, padded to 8 (code page 437 bytes)
   std::string to_date;
   std::int64_t total = -1;         // -1: no total line
   std::array<int, 7> bar_cells{};  // filled cells per column, Sunday first

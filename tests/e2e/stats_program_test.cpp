@@ -204,8 +204,13 @@ std::vector<BulletinCase> bulletin_cases() {
 void expect_json_shows_bulletin(const json_reader::Value& json, const BulletinTitles& titles) {
   ASSERT_TRUE(titles.found);
   EXPECT_EQ(json.at("total").integer(), titles.total);
-  EXPECT_EQ(json.at("from").string, as_json_decodes(titles.from_date));
-  EXPECT_EQ(json.at("to").string, as_json_decodes(titles.to_date));
+  // The bulletin pads a short date with blanks to its 8 columns; the report gives it as it is.
+  const auto padded = [](std::string date) {
+    if (date.size() < 8) date.append(8 - date.size(), ' ');
+    return date;
+  };
+  EXPECT_EQ(padded(json.at("from").string), as_json_decodes(titles.from_date));
+  EXPECT_EQ(padded(json.at("to").string), as_json_decodes(titles.to_date));
   const auto& weekdays = json.at("weekday").members;
   ASSERT_EQ(weekdays.size(), 7u);
   std::int64_t sum = 0;
@@ -246,7 +251,7 @@ void expect_same_as_bulletin(const BulletinCase& one, const std::vector<std::str
 
 TEST(StatsProgram, JsonShowsWhatEveryBulletinShows) {
   const std::vector<BulletinCase> cases = bulletin_cases();
-  EXPECT_EQ(cases.size(), 21u);  // 16 conformance runs that write bulletins, 5 golden cases
+  EXPECT_EQ(cases.size(), 22u);  // 17 conformance runs that write bulletins, 5 golden cases
   for (const BulletinCase& one : cases) {
     SCOPED_TRACE(one.folder.filename().string());
     expect_same_as_bulletin(one, {});

@@ -60,6 +60,6 @@ inline std::vector<RunFiles> runs_with_pictures() {
 }
 
 // Runs with pictures in the tree: a run lost from it must not pass unseen.
-inline constexpr std::size_t kRunsWithPictures = 16;
+inline constexpr std::size_t kRunsWithPictures = 17;
 
 }  // namespace preview_test
