@@ -13,6 +13,11 @@
 
 namespace nuvik {
 
+// Why a scan failed when the log reader says it was cut short (TextReader::cut_short): the words
+// both programs give on standard error, since the system has none for it.
+inline constexpr std::string_view kLogCutShortCause =
+    "the callers log was cut short during the scan";
+
 // Takes the "from" date out of the log's first line when it is the header line. The first
 // line is consumed whatever it holds.
 void read_log_header(std::string_view first_line, CallerTally& tally);
@@ -23,7 +28,8 @@ void read_log_header(std::string_view first_line, CallerTally& tally);
 // will ever show the console: the caller numbers then stay off its progress row.
 // `scanned_bytes`, when given, grows by the raw bytes of the log the scan has gone through, a
 // block at a time on every thread that scans, for a progress bar painted by another thread. False
-// on a read error: the tally is then incomplete.
+// on a read error, or when the log was cut short under the scan (log.cut_short): the tally is
+// then incomplete.
 bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
                       const LogonSink* sink = nullptr, bool numbers_shown = true,
                       std::atomic<std::uint64_t>* scanned_bytes = nullptr);

@@ -175,6 +175,7 @@ struct SegmentResult {
   bool ctrl_z = false;
   bool failed = false;
   int error = 0;
+  bool cut_short = false;  // the log ended inside the segment: it was cut short meanwhile
   LogonSink sink{};
   bool done = false;
 };
@@ -230,6 +231,14 @@ void scan_segment(const Source& source, const Segment& segment, const ScanState&
   result.ctrl_z = reader.ctrl_z_seen;
   result.failed = reader.failed;
   result.error = reader.error;
+  // The segment's bytes were there when it was planned: a read that ends before them found the
+  // log cut short (a rotation, a BBS that starts it afresh), and the rest would be counted from
+  // other bytes than the ones planned.
+  if (!result.failed && !result.ctrl_z && !result.needs_console && source.memory == nullptr &&
+      reader.bytes_read < segment.end) {
+    result.failed = true;
+    result.cut_short = true;
+  }
 }
 
 // The threads' shared work: the next segment to take, and the results in log order.
@@ -389,6 +398,7 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
     if (result.failed) {
       log.failed = true;
       log.error = result.error;
+      log.cut_short = result.cut_short;
       outcome = SegmentsResult::failed;
       break;
     }

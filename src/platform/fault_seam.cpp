@@ -104,20 +104,30 @@ void fault_seam_opened(int fd, std::string_view path) {
     files().push_back(TrackedFile{fd, std::string(path)});
 }
 
+namespace {
+
+// Counts one more read of the file: false when it is planned to fail (errno set). A cut planned
+// for it is made first, so the read meets the new end.
+bool read_allowed(int fd) {
+  TrackedFile* file = find(fd);
+  if (file == nullptr) return true;
+  ++file->reads;
+  if (planned(*file, Call::read, file->reads)) {
+    errno = EIO;
+    return false;
+  }
+  if (planned(*file, Call::cut, file->reads)) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) (void)::truncate(file->path.c_str(), info.st_size / 3);
+  }
+  return true;
+}
+
+}  // namespace
+
 ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
   std::lock_guard<std::mutex> hold(seam_lock());
-  TrackedFile* file = find(fd);
-  if (file != nullptr) {
-    ++file->reads;
-    if (planned(*file, Call::read, file->reads)) {
-      errno = EIO;
-      return -1;
-    }
-    if (planned(*file, Call::cut, file->reads)) {
-      struct stat info {};
-      if (::fstat(fd, &info) == 0) (void)::truncate(file->path.c_str(), info.st_size / 3);
-    }
-  }
+  if (!read_allowed(fd)) return -1;
   return ::read(fd, data, size);
 }
 
@@ -141,11 +151,7 @@ ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
 // whichever thread makes it.
 ssize_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
   std::lock_guard<std::mutex> hold(seam_lock());
-  TrackedFile* file = find(fd);
-  if (file != nullptr && planned(*file, Call::read, ++file->reads)) {
-    errno = EIO;
-    return -1;
-  }
+  if (!read_allowed(fd)) return -1;
   return ::pread(fd, data, size, static_cast<off_t>(offset));
 }
 

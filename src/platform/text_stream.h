@@ -36,9 +36,18 @@ struct TextReader {
   bool source_done = false;  // read() gave 0, the memory text is used up, or a Ctrl-Z was met
   bool failed = false;       // a read error: never taken for the end of the file
   int error = 0;             // the system's error number of that read error
-  bool ctrl_z_seen = false;  // the file ended at a Ctrl-Z
+  // The failure is that the file ended below what had been read of it already, or below the
+  // length it had when reading began: it was cut short (started afresh, truncated by a log
+  // rotation) while it was read. No system error goes with it. A file that grows is read on; one
+  // cut short gives bytes that are no longer there.
+  bool cut_short = false;
+  std::uint64_t known_length = 0;  // a regular file's length when the reader was made
+  bool ctrl_z_seen = false;        // the file ended at a Ctrl-Z
 };
 
+// Reading a regular file sequentially, the reader checks the file's length with the descriptor
+// at the end of the file: when the end lies below what was read, or below the file's length when
+// the reader was made, the read fails with cut_short.
 TextReader text_reader_for_fd(int fd, std::span<char> buffer);
 // A reader of the bytes [begin, end) of an open file, as if they were a file of their own.
 TextReader text_reader_for_range(int fd, std::uint64_t begin, std::uint64_t end,

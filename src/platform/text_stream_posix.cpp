@@ -1,4 +1,5 @@
 // POSIX side of the DOS text streams: block reads and writes on a file descriptor.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,17 @@
 
 namespace nuvik::platform {
 namespace {
+
+// At the end of a sequential read: a regular file that is now shorter than what was read of it
+// was cut short meanwhile, and what was read no longer is the file. Pipes and devices have no
+// length to hold it to.
+bool ended_below_what_was_read(const TextReader& reader) {
+  if (reader.by_position) return false;
+  if (reader.bytes_read < reader.known_length) return true;
+  struct stat info {};
+  return ::fstat(reader.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+         static_cast<std::uint64_t>(info.st_size) < reader.bytes_read;
+}
 
 // Moves the unread bytes to the front and reads more behind them. Sets source_done at the end
 // of the file and failed on an error.
@@ -42,6 +54,10 @@ void refill(TextReader& reader) {
     }
     if (got == 0) {
       reader.source_done = true;
+      if (ended_below_what_was_read(reader)) {
+        reader.failed = true;
+        reader.cut_short = true;
+      }
       return;
     }
     if (errno == EINTR) continue;
@@ -81,6 +97,10 @@ TextReader text_reader_for_fd(int fd, std::span<char> buffer) {
   reader.buffer = buffer;
   reader.next = buffer.data();
   reader.last = buffer.data();
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    reader.known_length = static_cast<std::uint64_t>(info.st_size);
+  }
   return reader;
 }
 

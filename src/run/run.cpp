@@ -240,6 +240,17 @@ Failure open_failure(std::string_view path, bool for_input, int settings_line, i
   return failure;
 }
 
+// The log could not be read to its end: a read error, or the log cut short under the scan.
+Failure read_failure(const Run& run) {
+  const platform::TextReader& log = run.log_reader;
+  return Failure{"Reading",
+                 run.settings.callers_log_path.view(),
+                 true,
+                 log.error,
+                 log.cut_short ? kLogCutShortCause : std::string_view(),
+                 0};
+}
+
 void record_write_failure(Run& run, const Bulletin& bulletin, int error) {
   if (run.has_write_failure) return;
   run.has_write_failure = true;
@@ -318,8 +329,7 @@ void open_streams(const RunSettings& settings) {
   LineText first_line;
   // An empty log has no first line and hands over the empty line.
   if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
-    fail_run(
-        Failure{"Reading", settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});
+    fail_run(read_failure(run));
   }
   read_log_header(first_line.view(), run.tally);
   // Asked before the opens, which may create bulletins: only an existing NUVIK.COL is one. Once
@@ -428,8 +438,7 @@ void run_bulletins(int argc, char** argv) {
   if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
                         windowed ? &ledger_sink : nullptr, console_shown)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
-    fail_run(Failure{
-        "Reading", run.settings.callers_log_path.view(), true, run.log_reader.error, {}, 0});
+    fail_run(read_failure(run));
   }
   if (windowed) {
     run.tally = windowed_tally(run.tally, ledger,

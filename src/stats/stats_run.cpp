@@ -133,6 +133,7 @@ PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, C
   if (!read_ok) {
     result.doing = "cannot read";
     result.error = reader.error;
+    if (reader.cut_short) result.cause = kLogCutShortCause;
     return result;
   }
   result.end = PassEnd{reader.bytes_read, reader.ctrl_z_seen};

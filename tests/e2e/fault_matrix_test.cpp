@@ -1,5 +1,6 @@
 // Injected faults, one table, through the fault-seam build of the program: read errors on the log
-// (at the first line, in the middle, at the end), and on each bulletin in turn a full disk when
+// (at the first line, in the middle, at the end), the log cut short under the scan, and on each
+// bulletin in turn a full disk when
 // its space is reserved, a write error, a disk that fills up half-way through a write, and a
 // failed close. Every fault shows its one message on row 7 between two bells and ends with 1,
 // with and without a terminal; nothing that was on disk is lost, and no bulletin ever holds old
@@ -16,6 +17,7 @@ constexpr std::string_view kOld = "the bulletin of last night\r\n";
 // The causes the seam's faults give on standard error.
 constexpr std::string_view kIoError = "Input/output error";
 constexpr std::string_view kFull = "No space left on device";
+constexpr std::string_view kCutShort = "the callers log was cut short during the scan";
 
 // A log larger than the read buffer, so a read in the middle of it can fail.
 fs::path big_log() { return sample_log("case0124"); }
@@ -59,6 +61,7 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     std::string_view cause;
     int cursor_row = kProgressRow + 1;  // where the run leaves the cursor: after the progress row
     std::string_view absent = {};       // a bulletin that is not there before the run
+    bool in_segments = false;           // the log is read in segments on threads
   };
   std::vector<Case> cases = {
       // The first read takes the header line, before any bulletin is opened; the second comes
@@ -70,6 +73,29 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
       // anything after a read error.
       {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError, kProgressRow + 1,
        kBulletins[1]},
+      // The log cut short under the scan (a rotation, a BBS that starts it afresh): what was
+      // counted is no longer the log, read in one pass or in segments alike.
+      {"cut:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kCutShort},
+      // In segments: cut while the segments are planned (the fourth read), and while they are
+      // read (the 160th).
+      {"cut:CALLERS.LOG:4",
+       "Reading",
+       kLogName,
+       "Input",
+       Left::old,
+       kCutShort,
+       kProgressRow + 1,
+       {},
+       true},
+      {"cut:CALLERS.LOG:160",
+       "Reading",
+       kLogName,
+       "Input",
+       Left::old,
+       kCutShort,
+       kProgressRow + 1,
+       {},
+       true},
   };
   for (const std::string_view name : kBulletins) {
     const std::string at = std::string(name) + ":1";
@@ -87,6 +113,7 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     TerminalOptions options;
     options.binary = kFaultsBinary;
     options.env["NUVIK_FAULT"] = c.fault;
+    if (c.in_segments) options.env["NUVIK_SEGMENT_BYTES"] = "4096";
     const auto setup = [&](const fs::path& dir) {
       prepare(dir);
       if (!c.absent.empty()) fs::remove(dir / c.absent);
@@ -95,9 +122,12 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
         run_both_ways(setup, options, failure_log(c.verb, c.path, c.kind, c.cause));
     RowMap rows{{kFailureRow, centered_failure_row(c.verb, c.path, c.kind)}};
     if (c.cursor_row > kProgressRow) {
-      // How far the progress got depends on where the fault came; only its place is fixed.
+      // How far the progress got depends on where the fault came; only its place is fixed. In
+      // segments nothing may have been merged yet.
       const std::string progress = outcome.terminal.row_text(kProgressRow);
-      EXPECT_TRUE(progress.starts_with("    Processing Caller #")) << progress;
+      EXPECT_TRUE(progress.starts_with(c.in_segments ? "    Processing Caller "
+                                                     : "    Processing Caller #"))
+          << progress;
       rows[kProgressRow] = progress;
     }
     expect_failure(outcome.terminal, rows, c.cursor_row);

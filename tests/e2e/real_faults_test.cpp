@@ -143,26 +143,23 @@ TEST(RealFaults, SignalDuringScanKeepsTheOldBulletins) {
   }
 }
 
-// A BBS that starts its log afresh while the scan runs: the scan reads to the new end and the run
-// ends well. The seam cuts the log to a third just before the second read, so the cut surely
-// falls in the middle of the scan; the bulletins then count fewer callers than the whole log.
+// A BBS that starts its log afresh while the scan runs (or a rotation by copytruncate): what was
+// read is no longer the log, so the run fails as a read failure and no bulletin changes. The seam
+// cuts the log to a third just before the second read, in the middle of the scan.
 TEST(RealFaults, LogCutShortDuringTheScan) {
   TempDir work("truncate");
   write_settings(work.path);
   write_big_log(work.path / kLogName, 4);
-  TempDir whole("truncate-whole");
-  write_settings(whole.path);
-  write_big_log(whole.path / kLogName, 4);
-  ASSERT_EQ(run_detached(whole.path, {}).exit_code, 0);
+  for (const std::string_view name : kBulletins) write_file(work.path / name, kOld);
   const RunResult run =
       run_detached(work.path, {}, {{"NUVIK_FAULT", "cut:CALLERS.LOG:2"}}, kFaultsBinary);
-  EXPECT_EQ(run.exit_code, 0);
-  const std::string plain = read_file(work.path / "DOW.ASC");
-  expect_complete_plain_bulletin(plain);
-  const std::int64_t cut_total = read_plain_bulletin(plain).total;
-  const std::int64_t whole_total = read_plain_bulletin(read_file(whole.path / "DOW.ASC")).total;
-  EXPECT_GT(cut_total, 0);
-  EXPECT_LT(cut_total, whole_total) << "the cut came after the scan";
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "nuvik: Error Reading CALLERS.LOG file for Input ...... Aborting!: the "
+            "callers log was cut short during the scan\n");
+  for (const std::string_view name : kBulletins) {
+    EXPECT_EQ(read_file(work.path / name), kOld) << name;
+  }
 }
 
 // A bulletin that is a FIFO whose reader goes away: a failed write like any other, reported on

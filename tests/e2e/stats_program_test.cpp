@@ -52,6 +52,28 @@ std::string as_json_decodes(std::string_view bytes) {
   return out;
 }
 
+// A log cut short while it is scanned (a rotation by copytruncate, a BBS that starts it afresh)
+// gives no report: what was read is no longer the log. In one pass and in segments alike.
+TEST(StatsProgram, LogCutShortDuringTheScanFails) {
+  const std::string records = read_file(sample_log("case0124"));
+  std::string log = records;
+  for (int copy = 1; copy < 4; ++copy) log += records.substr(records.find('\n') + 1);
+  for (const char* segment_bytes : {"", "65536"}) {
+    SCOPED_TRACE(std::string("segments of ") + segment_bytes);
+    TempDir dir("stats-cut");
+    write_file(dir.path / kLogName, log);
+    std::map<std::string, std::string> env = {{"NUVIK_FAULT", "cut:CALLERS.LOG:3"}};
+    if (*segment_bytes != '\0') env["NUVIK_SEGMENT_BYTES"] = segment_bytes;
+    const RunResult run = run_detached(dir.path, {"--format", "json", std::string(kLogName)}, env,
+                                       NUVIK_STATS_FAULTS_BINARY);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "nuvik-stats: cannot read CALLERS.LOG: the callers log was cut short during the "
+              "scan\n");
+  }
+}
+
 TEST(StatsProgram, ExitCodesAndErrorLines) {
   TempDir dir("stats-errors");
   fs::create_directory(dir.path / "DIR");
