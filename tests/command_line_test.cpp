@@ -33,7 +33,10 @@ TEST(CommandLine, Table) {
   const Row rows[] = {
       {{}, CommandLineProblem::none, "", false, "", 0},
       {{"CFG"}, CommandLineProblem::none, "", true, "CFG", 0},
-      {{"CFG", "--check", "more"}, CommandLineProblem::none, "", true, "CFG", 0},
+      // Options count wherever they stand; the first other argument is the operand.
+      {{"CFG", "--check", "more"}, CommandLineProblem::none, "", true, "CFG", 1},
+      {{"CFG", "--days", "7"}, CommandLineProblem::none, "", true, "CFG", 1},
+      {{"CFG", "--bogus"}, CommandLineProblem::unknown_option, "--bogus", true, "CFG", 0},
       {{"--check", "CFG"}, CommandLineProblem::none, "", true, "CFG", 1},
       {{"--days", "7", "CFG"}, CommandLineProblem::none, "", true, "CFG", 1},
       {{"--days=7"}, CommandLineProblem::none, "", false, "", 1},
@@ -43,7 +46,11 @@ TEST(CommandLine, Table) {
       {{"--checkx"}, CommandLineProblem::unknown_option, "--checkx", false, "", 0},
       {{"--", "--check"}, CommandLineProblem::none, "", true, "--check", 0},
       {{"--check", "--"}, CommandLineProblem::none, "", false, "", 1},
-      {{"-x"}, CommandLineProblem::none, "", true, "-x", 0},
+      {{"-h"}, CommandLineProblem::single_dash, "-h", false, "", 0},
+      {{"CFG", "-x"}, CommandLineProblem::single_dash, "-x", true, "CFG", 0},
+      {{"--", "-x"}, CommandLineProblem::none, "", true, "-x", 0},
+      {{"-"}, CommandLineProblem::none, "", true, "-", 0},
+      {{"--days", "-", "--check"}, CommandLineProblem::none, "", false, "", 2},
       {{""}, CommandLineProblem::none, "", true, "", 0},
       // A value may itself start with "--".
       {{"--to", "--check"}, CommandLineProblem::none, "", false, "", 1},
@@ -67,8 +74,9 @@ TEST(CommandLine, HelpAndVersionStandWithAnything) {
   EXPECT_TRUE(bad.help);
   EXPECT_EQ(bad.problem, CommandLineProblem::unknown_option);
   EXPECT_TRUE(parse({"--version", "x", "y"}).version);
-  // After the operand nothing is an option any more.
-  EXPECT_FALSE(parse({"CFG", "--help"}).help);
+  EXPECT_TRUE(parse({"CFG", "--help"}).help);
+  // After "--" nothing is an option any more.
+  EXPECT_FALSE(parse({"--", "--help"}).help);
 }
 
 TEST(CommandLine, LastUseOfAnOptionWins) {
@@ -77,11 +85,6 @@ TEST(CommandLine, LastUseOfAnOptionWins) {
   ASSERT_NE(line.find("--days"), nullptr);
   EXPECT_EQ(line.find("--days")->value, "9");
   EXPECT_EQ(line.find("--to"), nullptr);
-}
-
-TEST(CommandLine, ProblemTexts) {
-  EXPECT_EQ(nuvik::platform::problem_text(CommandLineProblem::unknown_option), "unknown option");
-  EXPECT_EQ(nuvik::platform::problem_text(CommandLineProblem::none), "");
 }
 
 }  // namespace

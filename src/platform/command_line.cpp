@@ -5,6 +5,8 @@ namespace {
 
 constexpr std::string_view kOptionPrefix = "--";
 constexpr std::string_view kEndOfOptions = "--";
+// A lone "-" names standard input or output by custom: an operand or a value, never an option.
+constexpr std::string_view kStandardStream = "-";
 constexpr OptionRule kHelp{"--help", false};
 constexpr OptionRule kVersion{"--version", false};
 
@@ -37,6 +39,8 @@ std::string_view problem_text(CommandLineProblem problem) {
       return "takes no value";
     case CommandLineProblem::too_many:
       return "too many options";
+    case CommandLineProblem::single_dash:
+      return "options start with two dashes";
   }
   return {};
 }
@@ -52,14 +56,27 @@ const GivenOption* CommandLine::find(std::string_view name) const {
 CommandLine parse_command_line(int argc, const char* const* argv,
                                std::span<const OptionRule> rules) {
   CommandLine line;
-  int k = 1;
-  for (; k < argc; ++k) {
+  bool options_ended = false;
+  for (int k = 1; k < argc; ++k) {
     const std::string_view argument = argv[k];
-    if (argument == kEndOfOptions) {
-      ++k;
-      break;
+    if (options_ended || !argument.starts_with('-') || argument == kStandardStream) {
+      // The first operand is the one the program takes; any further ones are ignored.
+      if (!line.has_operand) {
+        line.has_operand = true;
+        line.operand = argument;
+      }
+      continue;
     }
-    if (!argument.starts_with(kOptionPrefix)) break;
+    if (argument == kEndOfOptions) {
+      options_ended = true;
+      continue;
+    }
+    if (!argument.starts_with(kOptionPrefix)) {
+      // "-h" is a guess at an option, not a file name: say how options are written. A path that
+      // starts with a dash goes after "--".
+      note_problem(line, CommandLineProblem::single_dash, argument);
+      continue;
+    }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const OptionRule* rule = find_rule(name, rules);
@@ -85,10 +102,6 @@ CommandLine parse_command_line(int argc, const char* const* argv,
       continue;
     }
     line.options[line.option_count++] = given;
-  }
-  if (k < argc) {
-    line.has_operand = true;
-    line.operand = argv[k];
   }
   return line;
 }

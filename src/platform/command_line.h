@@ -1,6 +1,7 @@
-// The command line that every program of the suite shares: options first, each starting with
-// "--" (a value after a space or an "="), "--" ends them, and the first other argument is the
-// operand; anything after the operand is ignored. Parsing only: no printing, no exit.
+// The command line that every program of the suite shares: an argument starting with "--" is an
+// option wherever it stands (a value after a space or an "="), until "--" ends the options; the
+// first other argument is the operand, and any further ones are ignored. Parsing only: no
+// printing, no exit.
 #pragma once
 
 #include <array>
@@ -18,9 +19,17 @@ struct OptionRule {
   bool takes_value = false;
 };
 
-enum class CommandLineProblem { none, unknown_option, missing_value, unwanted_value, too_many };
+enum class CommandLineProblem {
+  none,
+  unknown_option,
+  missing_value,
+  unwanted_value,
+  too_many,
+  single_dash,  // "-h": one dash before the options' time is up
+};
 
-// "unknown option", "needs a value", "takes no value", "too many options"; empty for none.
+// "unknown option", "needs a value", "takes no value", "too many options", "options start with
+// two dashes"; empty for none.
 [[nodiscard]] std::string_view problem_text(CommandLineProblem problem);
 
 struct GivenOption {
@@ -47,7 +56,8 @@ struct CommandLine {
 
 // Parses argv[1..argc) against `rules`; "--help" and "--version" are always known. An option is
 // matched whole ("--top" is not "--topx"); a value goes after "=" or in the next argument, which
-// may itself start with "--". A repeated option keeps every use, in order.
+// may itself start with "--". A repeated option keeps every use, in order. An argument of one
+// dash and more ("-h") is a problem before "--" and an operand after it; "-" alone is an operand.
 CommandLine parse_command_line(int argc, const char* const* argv,
                                std::span<const OptionRule> rules);
 

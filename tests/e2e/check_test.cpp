@@ -190,6 +190,10 @@ TEST(Check, FindingsAndTheirExitCodes) {
       const auto before = snapshot(dir.path);
       check = run_detached(dir.path, {"--check"});
       EXPECT_TRUE(snapshot(dir.path) == before) << "--check made, wrote or cut a file";
+      // The option may follow the settings path, too.
+      const RunResult after_path = run_detached(dir.path, {"NUVIK.CFG", "--check"});
+      EXPECT_TRUE(snapshot(dir.path) == before) << "NUVIK.CFG --check made, wrote or cut a file";
+      EXPECT_EQ(after_path.out, check.out);
     }
     EXPECT_EQ(check.exit_code, c.exit_code) << check.out;
     EXPECT_EQ(check.err, "");

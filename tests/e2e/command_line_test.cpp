@@ -1,5 +1,5 @@
-// The command line of nuvik and the failure lines it leaves for a log: options before the
-// settings path, usage errors as one line on standard error with exit 1, and, without a
+// The command line of nuvik and the failure lines it leaves for a log: options anywhere on the
+// line, usage errors as one line on standard error with exit 1, and, without a
 // terminal, every failure named on standard error with its cause.
 #include <gtest/gtest.h>
 
@@ -39,14 +39,31 @@ TEST(CommandLine, OptionsAndUsageErrors) {
        "nuvik: --\\x1B[2J: unknown option" + std::string(kUsageHint)},
       {"--help stands with anything", {"--bogus", "--help", "x"}, 0, "Usage: nuvik", ""},
       {"--version stands with anything", {"--version", "NUVIK.CFG"}, 0, "nuvik 2.00\n", ""},
-      {"after the settings path nothing is an option", {"NUVIK.CFG", "--bogus"}, 0, "", ""},
+      {"an option that needs a value",
+       {"--days"},
+       1,
+       "",
+       "nuvik: --days: needs a value" + std::string(kUsageHint)},
+      {"too many options", std::vector<std::string>(17, "--check"), 1, "",
+       "nuvik: --check: too many options" + std::string(kUsageHint)},
+      {"an option after the settings path is an option",
+       {"NUVIK.CFG", "--bogus"},
+       1,
+       "",
+       "nuvik: --bogus: unknown option" + std::string(kUsageHint)},
+      {"a single dash is no option",
+       {"-h"},
+       1,
+       "",
+       "nuvik: -h: options start with two dashes" + std::string(kUsageHint)},
+      {"further paths are ignored", {"NUVIK.CFG", "OTHER.CFG"}, 0, "", ""},
       {"-- ends the options",
        {"--", "--bogus"},
        1,
        "",
        failure_log("Opening", "--bogus", "Input", "No such file or directory") + "\n"},
-      {"a single dash is a path",
-       {"-x"},
+      {"after -- a single dash is a path",
+       {"--", "-x"},
        1,
        "",
        failure_log("Opening", "-x", "Input", "No such file or directory") + "\n"},

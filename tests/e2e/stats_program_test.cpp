@@ -123,7 +123,22 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
       {"--version", {"--version", kLogName.data()}, 0, "nuvik-stats 2.00\n", ""},
       {"an empty log", {"--format", "json", "EMPTY.LOG"}, 0, "{\n  \"format\": 1,", ""},
       {"a device", {"--format", "csv", "/dev/null"}, 0, "weekday,logons\r\nSunday,0\r\n", ""},
-      {"the rest is ignored", {kLogName.data(), "--bogus"}, 0, "Callers log   CALLERS.LOG\n", ""},
+      {"options anywhere", {kLogName.data(), "--top", "1"}, 0, "Callers log   CALLERS.LOG\n", ""},
+      {"an unknown option after the log",
+       {kLogName.data(), "--bogus"},
+       2,
+       "",
+       "nuvik-stats: --bogus: unknown option" + std::string(kUsageHint)},
+      {"further operands are ignored",
+       {kLogName.data(), "OTHER.LOG"},
+       0,
+       "Callers log   CALLERS.LOG\n",
+       ""},
+      {"a single dash is no option",
+       {"-h"},
+       2,
+       "",
+       "nuvik-stats: -h: options start with two dashes" + std::string(kUsageHint)},
   };
   for (const CommandCase& row : cases) {
     SCOPED_TRACE(row.name);

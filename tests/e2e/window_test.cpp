@@ -139,14 +139,17 @@ TEST(BulletinWindow, BadValuesAreUsageErrors) {
   }
 }
 
-// The window goes before the settings path; after it nothing is an option.
-TEST(BulletinWindow, OptionsBeforeTheSettingsPath) {
+// The window may stand before or after the settings path; after "--" nothing is an option.
+TEST(BulletinWindow, OptionsAnywhereOnTheLine) {
   TempDir dir("window-order");
   write_file(dir.path / kLogName, kLog);
   write_file(dir.path / "MY.CFG", settings_text(kLogName, "NONE", "DOW.ASC", "NONE"));
   ASSERT_EQ(run_detached(dir.path, {"--days", "1", "MY.CFG"}).exit_code, 0);
   EXPECT_EQ(read_plain_bulletin(read_file(dir.path / "DOW.ASC")).total, 10);
+  fs::remove(dir.path / "DOW.ASC");
   ASSERT_EQ(run_detached(dir.path, {"MY.CFG", "--days", "1"}).exit_code, 0);
+  EXPECT_EQ(read_plain_bulletin(read_file(dir.path / "DOW.ASC")).total, 10);
+  ASSERT_EQ(run_detached(dir.path, {"MY.CFG", "--", "--days", "1"}).exit_code, 0);
   EXPECT_EQ(read_plain_bulletin(read_file(dir.path / "DOW.ASC")).total, 116);
 }
 

@@ -57,17 +57,20 @@ TEST(PreviewCommandLine, ReadsTheSuitesWay) {
       {{"--verbose", "--png", "a.png", "dow.asc"}, true, show(png, "dow.asc", "a.png", true)},
       {{"dow.ans"}, true, show(term, "dow.ans")},
       {{"--png", "a.png", "--png", "b.png", "x"}, false, show(png, "x", "b.png")},
-      // A value may itself start with "--"; "--" ends the options; after FILE all is ignored.
+      // A value may itself start with "--"; "--" ends the options; options may follow FILE, and
+      // further operands are ignored.
       {{"--png", "--term", "x"}, false, show(png, "x", "--term")},
       {{"--term", "--", "--help"}, false, show(term, "--help")},
-      {{"--term", "x", "--frob", "--png"}, false, show(term, "x")},
+      {{"x", "--verbose", "--term", "y"}, false, show(term, "x", {}, true)},
+      {{"--term", "x", "--frob", "--png"}, false, usage("unknown option", "--frob")},
       {{"--help"}, false, only(PreviewAction::help)},
       {{"--frob", "--help", "x"}, false, only(PreviewAction::help)},
       {{"--version", "--png"}, false, only(PreviewAction::version)},
       {{"--version", "--help"}, false, only(PreviewAction::help)},
       {{"--frob", "x"}, false, usage("unknown option", "--frob")},
       {{"--pngx", "a", "x"}, false, usage("unknown option", "--pngx")},
-      {{"-t", "x"}, true, show(term, "-t")},
+      {{"-t", "x"}, true, usage("options start with two dashes", "-t")},
+      {{"--", "-t"}, true, show(term, "-t")},
       {{"--png"}, false, usage("needs a value", "--png")},
       {{"--png=", "x"}, false, usage("needs a file name", "--png")},
       {{"--term=yes", "x"}, false, usage("takes no value", "--term")},
