@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace nuvik {
 namespace {
@@ -49,17 +50,21 @@ void note_logon(void* context, const LogonEvent& event) {
   if (day != kNoDay) ++ledger.logons[static_cast<std::size_t>(day)];
 }
 
-std::array<DayLedger, kLedgerSegments>& segment_pool() {
-  static std::array<DayLedger, kLedgerSegments> pool;
+// Made as segments first ask for them and kept for later scans: a ledger is large, and only a
+// windowed scan in segments needs any.
+std::array<std::unique_ptr<DayLedger>, kLedgerSegments>& segment_pool() {
+  static std::array<std::unique_ptr<DayLedger>, kLedgerSegments> pool;
   return pool;
 }
 
+// Called by the scan on its own thread, before the segments' threads start.
 void* new_ledger_segment(void*) {
-  for (DayLedger& ledger : segment_pool()) {
+  for (std::unique_ptr<DayLedger>& ledger : segment_pool()) {
+    if (ledger == nullptr) ledger = std::make_unique<DayLedger>();
     bool free = false;
-    if (!ledger.in_use.compare_exchange_strong(free, true)) continue;
-    clear_day_ledger(ledger);
-    return &ledger;
+    if (!ledger->in_use.compare_exchange_strong(free, true)) continue;
+    clear_day_ledger(*ledger);
+    return ledger.get();
   }
   return nullptr;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <string_view>
 
 #include "analysis/callers_log.h"
@@ -90,9 +92,22 @@ struct Bulletin {
   const FixedText<kPathChars>* path = nullptr;
   platform::FileHandle file;
   platform::TextWriter writer;
-  std::array<char, kBulletinBuffer> buffer{};
+  std::span<char> buffer;
   bool written = false;  // replace_bulletin set about its new content: a failed close is a failure
 };
+
+// The run's large buffers, apart from its records: all zero at the start, so they cost the
+// program file nothing (a record with a single non-zero field is stored in the file whole).
+struct RunBuffers {
+  std::array<char, kLogBuffer + platform::kReadSlack> log{};
+  std::array<std::array<char, kBulletinBuffer>, 3> bulletins{};
+  std::array<char, kSettingsBuffer + platform::kReadSlack> settings{};
+};
+
+RunBuffers& the_buffers() {
+  static RunBuffers buffers;
+  return buffers;
+}
 
 // Everything a run holds, once, for the life of the process.
 struct Run {
@@ -103,7 +118,6 @@ struct Run {
   BulletinText texts;
   platform::FileHandle log_file;
   platform::TextReader log_reader;
-  std::array<char, kLogBuffer + platform::kReadSlack> log_buffer{};
   std::string_view settings_path;
   platform::FileIdentity settings_identity;  // inputs that no bulletin may be written over
   std::array<Bulletin, 3> bulletins;         // ANSI, plain, RIP: the order of opening and writing
@@ -114,13 +128,6 @@ struct Run {
 Run& the_run() {
   static Run run;
   return run;
-}
-
-// Counts per real day for a date window; outside the Run record, which a fuzzing build renews
-// for every run, because it is large and only a windowed run uses it.
-DayLedger& the_day_ledger() {
-  static DayLedger ledger;
-  return ledger;
 }
 
 #ifdef NUVIK_FUZZING
@@ -140,6 +147,9 @@ void bind_bulletins(Run& run) {
   run.bulletins[0].path = &s.ansi_bulletin_path;
   run.bulletins[1].path = &s.ascii_bulletin_path;
   run.bulletins[2].path = &s.rip_bulletin_path;
+  for (std::size_t k = 0; k < run.bulletins.size(); ++k) {
+    run.bulletins[k].buffer = the_buffers().bulletins[k];
+  }
 }
 
 void write_at(platform::ConsoleScreen& screen, int column, int row, std::string_view text) {
@@ -325,7 +335,7 @@ void open_streams(const RunSettings& settings) {
     fail_run(
         open_failure(settings.callers_log_path.view(), true, kCallersLogLine, run.log_file.error));
   }
-  run.log_reader = platform::text_reader_for_fd(run.log_file.fd, run.log_buffer);
+  run.log_reader = platform::text_reader_for_fd(run.log_file.fd, the_buffers().log);
   LineText first_line;
   // An empty log has no first line and hands over the empty line.
   if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
@@ -410,9 +420,8 @@ void run_bulletins(int argc, char** argv) {
     fail_run(Failure{"Opening", settings_path, true, settings_file.error, {}, 0});
   }
   run.settings_identity = settings_file.identity;
-  static std::array<char, kSettingsBuffer + platform::kReadSlack> settings_buffer;
   platform::TextReader settings_reader =
-      platform::text_reader_for_fd(settings_file.fd, settings_buffer);
+      platform::text_reader_for_fd(settings_file.fd, the_buffers().settings);
   read_settings(settings_reader, run.settings);
   platform::close_file(settings_file);
 
@@ -431,18 +440,18 @@ void run_bulletins(int argc, char** argv) {
 
   // A window is worked out after the one pass, from counts per real day: a growing log or a
   // pipe is read once, and --days needs the latest date before it can tell what is inside.
+  // Counts per real day, made only for a window: they are large, and most runs have none.
   const bool windowed = window_options.request.active();
-  DayLedger& ledger = the_day_ledger();
-  if (windowed) clear_day_ledger(ledger);
-  const LogonSink ledger_sink = day_ledger_sink(ledger);
+  const std::unique_ptr<DayLedger> ledger = windowed ? std::make_unique<DayLedger>() : nullptr;
+  const LogonSink ledger_sink = windowed ? day_ledger_sink(*ledger) : LogonSink{};
   if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
                         windowed ? &ledger_sink : nullptr, console_shown)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(read_failure(run));
   }
   if (windowed) {
-    run.tally = windowed_tally(run.tally, ledger,
-                               resolve_window(window_options.request, ledger.latest_day));
+    run.tally = windowed_tally(run.tally, *ledger,
+                               resolve_window(window_options.request, ledger->latest_day));
   }
   build_chart(run.tally, run.settings.bbs_name.view(), run.chart, run.colors, run.texts);
 
