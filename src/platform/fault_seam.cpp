@@ -1,16 +1,22 @@
 // Test-only fault injection, compiled into the nuvik_faults binary alone. NUVIK_FAULT lists
 // faults separated by commas, each "<call>:<path>:<n>": the n-th <call> on the file opened with
-// exactly <path> fails with EIO. <call> is read, write, close, short (the n-th write puts
-// only half its bytes, and every later write on that file fails with ENOSPC, as a disk that
-// fills up does), reserve (the n-th space reservation fails with ENOSPC: the disk is full), or
-// cut (before the n-th read the file is cut to a third of its length, as a BBS that starts its
-// log afresh does, so the read meets the new end).
+// exactly <path> fails with EIO. <call> is read, write, close, fsync, rename, short (the n-th
+// write puts only half its bytes, and every later write on that file fails with ENOSPC, as a
+// disk that fills up does), reserve (the n-th space reservation fails with ENOSPC: the disk is
+// full), or cut (before the n-th read the file is cut to a third of its length, as a BBS that
+// starts its log afresh does, so the read meets the new end). The new file that replaces a
+// bulletin is known by the bulletin's path.
+//
+// NUVIK_SLOW=<microseconds> makes every read, write, sync and rename wait that long first, and
+// every write put at most 64 bytes: a run then lasts long enough to be killed at any instant.
 #ifdef NUVIK_FAULT_SEAM
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -22,7 +28,9 @@
 namespace nuvik::platform {
 namespace {
 
-enum class Call { read, write, close, short_write, reserve, cut };
+enum class Call { read, write, close, short_write, reserve, cut, fsync, rename };
+
+constexpr std::size_t kSlowWriteBytes = 64;
 
 struct Fault {
   Call call;
@@ -37,6 +45,8 @@ struct TrackedFile {
   long writes = 0;
   long closes = 0;
   long reserves = 0;
+  long syncs = 0;
+  long renames = 0;
   bool disk_full = false;
 };
 
@@ -60,6 +70,8 @@ std::vector<Fault> parse_faults() {
     if (call == "short") fault.call = Call::short_write;
     if (call == "reserve") fault.call = Call::reserve;
     if (call == "cut") fault.call = Call::cut;
+    if (call == "fsync") fault.call = Call::fsync;
+    if (call == "rename") fault.call = Call::rename;
     faults.push_back(fault);
   }
   return faults;
@@ -86,6 +98,20 @@ TrackedFile* find(int fd) {
     if (file.fd == fd) return &file;
   }
   return nullptr;
+}
+
+// The wait of NUVIK_SLOW before each slowed call; 0 when not set.
+void wait_if_slow() {
+  static const long microseconds = [] {
+    const char* text = std::getenv("NUVIK_SLOW");
+    return text == nullptr ? 0L : std::atol(text);
+  }();
+  if (microseconds > 0) ::usleep(static_cast<useconds_t>(microseconds));
+}
+
+bool slow() {
+  static const bool set = std::getenv("NUVIK_SLOW") != nullptr;
+  return set;
 }
 
 bool planned(const TrackedFile& file, Call call, long count) {
@@ -126,12 +152,17 @@ bool read_allowed(int fd) {
 }  // namespace
 
 ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
+  wait_if_slow();
   std::lock_guard<std::mutex> hold(seam_lock());
   if (!read_allowed(fd)) return -1;
   return ::read(fd, data, size);
 }
 
 ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
+  if (slow()) {
+    wait_if_slow();
+    size = std::min(size, kSlowWriteBytes);
+  }
   TrackedFile* file = find(fd);
   if (file != nullptr) {
     ++file->writes;
@@ -150,6 +181,7 @@ ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
 // Reads by position count as reads of the file, like any other: the n-th read fails all the same,
 // whichever thread makes it.
 ssize_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
+  wait_if_slow();
   std::lock_guard<std::mutex> hold(seam_lock());
   if (!read_allowed(fd)) return -1;
   return ::pread(fd, data, size, static_cast<off_t>(offset));
@@ -170,6 +202,29 @@ int fault_seam_fallocate(int fd, off_t length) {
     return -1;
   }
   return ::fallocate(fd, 0, 0, length);
+}
+
+int fault_seam_fsync(int fd) {
+  wait_if_slow();
+  TrackedFile* file = find(fd);
+  if (file != nullptr && planned(*file, Call::fsync, ++file->syncs)) {
+    errno = EIO;
+    return -1;
+  }
+  for (;;) {
+    const int result = ::fsync(fd);
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
+
+int fault_seam_rename(int fd, const char* from, const char* to) {
+  wait_if_slow();
+  TrackedFile* file = find(fd);
+  if (file != nullptr && planned(*file, Call::rename, ++file->renames)) {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
 }
 
 int fault_seam_close(int fd) {

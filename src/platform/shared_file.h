@@ -43,6 +43,10 @@ bool open_shared_log(std::string_view path, FileHandle& file);
 // non-blocking. Fails when either lock is held elsewhere (held_elsewhere is set), for a
 // directory, or when the file cannot be opened or made. Existing content is left as it is.
 bool open_exclusive_bulletin(std::string_view path, FileHandle& file);
+// Holds an open regular file with both exclusive locks that a bulletin is held with (an
+// open-file-description write lock and a flock), without waiting. False (error set, and
+// held_elsewhere when another program holds one) when either cannot be had.
+bool hold_exclusively(FileHandle& file);
 // The identity of the file `path` names now, following symbolic links; false when it names none.
 bool identify_path(std::string_view path, FileIdentity& identity);
 

@@ -120,14 +120,20 @@ bool open_exclusive_bulletin(std::string_view path, FileHandle& file) {
   if (!finish_open(fd, path, file)) return false;
   // A device or a FIFO has no content for another program to see half-written, and /dev/null is
   // shared by every program on the machine: only a regular file is held.
-  if (!file.is_device && !lock_exclusively(file.fd)) {
-    const int error = errno;
+  if (!file.is_device && !hold_exclusively(file)) {
     ::close(file.fd);
     file.fd = -1;
-    file.held_elsewhere = error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
-    return fail(file, error);
+    return false;
   }
   return true;
+}
+
+bool hold_exclusively(FileHandle& file) {
+  file.held_elsewhere = false;
+  if (lock_exclusively(file.fd)) return true;
+  const int error = errno;
+  file.held_elsewhere = error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+  return fail(file, error);
 }
 
 bool identify_path(std::string_view path, FileIdentity& identity) {

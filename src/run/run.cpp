@@ -16,6 +16,7 @@
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
+#include "platform/file_replace.h"
 #include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
@@ -90,10 +91,15 @@ struct Failure {
 struct Bulletin {
   int settings_line = 0;
   const FixedText<kPathChars>* path = nullptr;
+  // The bulletin as opened and held; once a whole replacement is renamed over it, the new file.
   platform::FileHandle file;
+  // A whole replacement: the new file beside it, written and synced, renamed over it once every
+  // bulletin is written. Not open when the bulletin is written over in place.
+  platform::NewFile replacement;
   platform::TextWriter writer;
   std::span<char> buffer;
   bool written = false;  // replace_bulletin set about its new content: a failed close is a failure
+  bool failed = false;   // its new content could not be written: the old one stays
 };
 
 // The run's large buffers, apart from its records: all zero at the start, so they cost the
@@ -267,10 +273,16 @@ void record_write_failure(Run& run, const Bulletin& bulletin, int error) {
   run.write_failure = Failure{"Writing", bulletin.path->view(), false, error, {}, 0};
 }
 
-// A write into a bulletin failed: the file must not keep old bytes behind the new ones.
-void write_failed(Run& run, Bulletin& bulletin) {
-  platform::end_failed_bulletin(bulletin.file, bulletin.writer.bytes_out);
-  record_write_failure(run, bulletin, bulletin.writer.error);
+// A write into a bulletin failed. Written in place, the file must not keep old bytes behind the
+// new ones; a new file beside it is removed, and the old bulletin stays whole.
+void write_failed(Run& run, Bulletin& bulletin, int error) {
+  bulletin.failed = true;
+  if (bulletin.replacement.is_open()) {
+    platform::discard_new_file(bulletin.replacement);
+  } else {
+    platform::end_failed_bulletin(bulletin.file, bulletin.writer.bytes_out);
+  }
+  record_write_failure(run, bulletin, error);
 }
 
 // Reports a failure and ends the run with 1.
@@ -279,9 +291,12 @@ void write_failed(Run& run, Bulletin& bulletin) {
   end_run(1);
 }
 
-// Replaces a bulletin only now that its new content is known: the content is measured first,
-// the file sized for it (a full disk is found here, before any old byte is lost), then written
-// over from the start and flushed. The writers give the same bytes for the same records.
+// Writes a bulletin's new content, only now that it is known. Where it can be, the content goes
+// to a new file beside the bulletin, which is synced and later renamed over it
+// (commit_bulletins): a crash at any instant leaves the old bulletin or the new one, never a mix.
+// Elsewhere (a device, a FIFO, hard links...) it is written over the old file in place: measured
+// first, the file sized for it (a full disk is found there, before any old byte is lost), then
+// written from the start. The writers give the same bytes for the same records.
 template <typename Writer>
 void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
   // Only a bulletin open_streams opened and kept is open: its path is not NONE, it is held, and
@@ -291,14 +306,41 @@ void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
   platform::TextWriter measure = platform::text_writer_for_counting(bulletin.buffer);
   write(measure);
   platform::flush_text(measure);
-  if (platform::size_bulletin(bulletin.file, measure.bytes_out) != platform::SizeResult::ready) {
-    // The old content is still whole: nothing more goes into this file.
-    bulletin.writer.failed = true;
-    record_write_failure(run, bulletin, bulletin.file.error);
+  platform::InPlaceReason in_place = platform::InPlaceReason::none;
+  const bool whole = !bulletin.file.is_device &&
+                     platform::make_new_file(bulletin.path->view(), bulletin.file,
+                                             bulletin.path->view(), bulletin.replacement, in_place);
+  platform::FileHandle& target = whole ? bulletin.replacement.file : bulletin.file;
+  if (platform::size_bulletin(target, measure.bytes_out) != platform::SizeResult::ready) {
+    // Nothing new went anywhere: the old content is whole.
+    write_failed(run, bulletin, target.error);
     return;
   }
+  bulletin.writer = platform::text_writer_for_fd(target.fd, bulletin.buffer);
   write(bulletin.writer);
-  if (!platform::flush_text(bulletin.writer)) write_failed(run, bulletin);
+  if (!platform::flush_text(bulletin.writer)) {
+    write_failed(run, bulletin, bulletin.writer.error);
+    return;
+  }
+  if (whole && !platform::sync_new_file(bulletin.replacement)) {
+    write_failed(run, bulletin, bulletin.replacement.file.error);
+  }
+}
+
+// Every new file that was written whole now takes its bulletin's place, in the order of the
+// bulletins. The old file is held until its rename and let go right after it; the new one is
+// held from then on, to the end of the run.
+void commit_bulletins(Run& run) {
+  for (Bulletin& bulletin : run.bulletins) {
+    if (!bulletin.replacement.is_open() || bulletin.failed) continue;
+    if (!platform::commit_new_file(bulletin.replacement)) {
+      write_failed(run, bulletin, bulletin.replacement.file.error);
+      continue;
+    }
+    (void)platform::close_file(bulletin.file);
+    bulletin.file = bulletin.replacement.file;
+    bulletin.replacement.file = platform::FileHandle{};
+  }
 }
 
 // Who holds the lock that stopped a bulletin's open: this very run, when an earlier bulletin
@@ -369,6 +411,8 @@ void end_run(int exit_code) {
   Run& run = the_run();
   platform::close_file(run.log_file);
   for (Bulletin& bulletin : run.bulletins) {
+    // A new file that never took its bulletin's place is not left behind.
+    if (bulletin.replacement.is_open()) platform::discard_new_file(bulletin.replacement);
     // Nothing is left in a writer here: replace_bulletin flushes all it writes, and no failure
     // can end the run half-way through one. Only the close can still fail.
     if (!platform::close_file(bulletin.file) && bulletin.written) {
@@ -465,6 +509,7 @@ void run_bulletins(int argc, char** argv) {
   replace_bulletin(run, run.bulletins[2], [&](platform::TextWriter& out) {
     write_rip_bulletin(out, name, run.colors, run.texts, run.tally, run.chart);
   });
+  commit_bulletins(run);
   end_run(0);
 }
 

@@ -1,10 +1,10 @@
 // Injected faults, one table, through the fault-seam build of the program: read errors on the log
 // (at the first line, in the middle, at the end), the log cut short under the scan, and on each
-// bulletin in turn a full disk when
-// its space is reserved, a write error, a disk that fills up half-way through a write, and a
-// failed close. Every fault shows its one message on row 7 between two bells and ends with 1,
-// with and without a terminal; nothing that was on disk is lost, and no bulletin ever holds old
-// bytes behind new ones.
+// bulletin in turn a full disk when its space is reserved, a write error, a disk that fills up
+// half-way through a write, a failed sync, rename and close, for a bulletin replaced whole and
+// for one written in place. Every fault shows its one message on row 7 between two bells and ends
+// with 1, with and without a terminal; nothing that was on disk is lost, and no bulletin ever holds
+// old bytes behind new ones.
 #include <gtest/gtest.h>
 
 #include "e2e/screen_checks.h"
@@ -62,6 +62,7 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     int cursor_row = kProgressRow + 1;  // where the run leaves the cursor: after the progress row
     std::string_view absent = {};       // a bulletin that is not there before the run
     bool in_segments = false;           // the log is read in segments on threads
+    bool in_place = false;              // the bulletins have other hard links: written in place
   };
   std::vector<Case> cases = {
       // The first read takes the header line, before any bulletin is opened; the second comes
@@ -99,17 +100,34 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
   };
   for (const std::string_view name : kBulletins) {
     const std::string at = std::string(name) + ":1";
+    // A bulletin replaced whole: its new file beside it fails, and is removed; the old one stays
+    // until the new one is complete and synced, and is renamed over.
     cases.push_back({"reserve:" + at, "Writing", name, "Output", Left::old, kFull});
     cases.push_back({"write:" + at, "Writing", name, "Output", Left::old, kIoError});
-    cases.push_back({"short:" + at, "Writing", name, "Output", Left::new_prefix, kFull});
+    cases.push_back({"short:" + at, "Writing", name, "Output", Left::old, kFull});
+    cases.push_back({"fsync:" + at, "Writing", name, "Output", Left::old, kIoError});
+    cases.push_back({"rename:" + at, "Writing", name, "Output", Left::old, kIoError});
     cases.push_back({"close:" + at, "Writing", name, "Output", Left::new_content, kIoError});
+    // A bulletin written in place: sized first, so a full disk loses nothing, and never left
+    // with old bytes behind new ones.
+    const Case in_place[] = {
+        {"reserve:" + at, "Writing", name, "Output", Left::old, kFull},
+        {"write:" + at, "Writing", name, "Output", Left::old, kIoError},
+        {"short:" + at, "Writing", name, "Output", Left::new_prefix, kFull},
+        {"close:" + at, "Writing", name, "Output", Left::new_content, kIoError},
+    };
+    for (Case c : in_place) {
+      c.in_place = true;
+      cases.push_back(c);
+    }
   }
   // Only the first bulletin that could not be written is reported; the second keeps its old
   // content all the same.
   cases.push_back(
       {"write:DOW.ANS:1,reserve:DOW.RIP:1", "Writing", "DOW.ANS", "Output", Left::old, kIoError});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault + (c.absent.empty() ? "" : ", without " + std::string(c.absent)));
+    SCOPED_TRACE(c.fault + (c.absent.empty() ? "" : ", without " + std::string(c.absent)) +
+                 (c.in_place ? ", in place" : ""));
     TerminalOptions options;
     options.binary = kFaultsBinary;
     options.env["NUVIK_FAULT"] = c.fault;
@@ -117,6 +135,12 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     const auto setup = [&](const fs::path& dir) {
       prepare(dir);
       if (!c.absent.empty()) fs::remove(dir / c.absent);
+      if (c.in_place) {
+        fs::create_directory(dir / "links");
+        for (const std::string_view name : kBulletins) {
+          fs::create_hard_link(dir / name, dir / "links" / name);
+        }
+      }
     };
     const Outcome outcome =
         run_both_ways(setup, options, failure_log(c.verb, c.path, c.kind, c.cause));
@@ -132,6 +156,10 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     }
     expect_failure(outcome.terminal, rows, c.cursor_row);
     const bool read_fault = c.kind == "Input";
+    // No new file is left beside a bulletin, whatever failed.
+    for (const auto& [name, content] : outcome.files) {
+      EXPECT_EQ(name.find(".nuvik-"), std::string::npos) << "left behind: " << name;
+    }
     for (const std::string_view name : kBulletins) {
       SCOPED_TRACE(std::string(name));
       const std::string& now = outcome.files.at(std::string(name));

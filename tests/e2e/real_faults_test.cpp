@@ -250,9 +250,9 @@ struct FullDisk {
   FullDisk& operator=(const FullDisk&) = delete;
 };
 
-// On a full disk a bulletin that needs more room than its old content had keeps its old content
-// whole (the space is reserved before any old byte is touched), the run says so and ends with 1,
-// and the other bulletins are written. One that fits in the room it had is simply replaced.
+// On a full disk a bulletin keeps its old content whole, whether or not the new one would fit in
+// the old one's room (its new file is written beside it), the run says so and ends with 1, and
+// the other bulletins are written.
 TEST(RealFaults, FullDiskKeepsTheOldBulletin) {
   for (const bool room : {false, true}) {
     SCOPED_TRACE(room ? "the new bulletin fits in the old one's room" : "it needs more room");
@@ -269,17 +269,16 @@ TEST(RealFaults, FullDiskKeepsTheOldBulletin) {
     const std::string now = read_file(work.path / "small" / "DOW.ANS");
     expect_complete_plain_bulletin(read_file(work.path / kBulletins[1]));
     EXPECT_TRUE(read_file(work.path / kBulletins[2]).starts_with("!|1K|*"));
-    if (room) {
-      EXPECT_EQ(run.exit_code, 0);
-      EXPECT_TRUE(now.starts_with("\x1b[0;1;37;40m"));
-      EXPECT_LT(now.size(), old.size());
-    } else {
-      EXPECT_EQ(run.exit_code, 1);
-      EXPECT_NE(
-          run.row_text(kFailureRow).find(failure_message("Writing", "small/DOW.ANS", "Output")),
-          std::string::npos)
-          << run.row_text(kFailureRow);
-      EXPECT_EQ(now, old) << "the old bulletin must survive the full disk";
+    // The new bulletin goes to a new file beside the old one, which needs room of its own even
+    // where the old one's would do: the old one stays whole, and the run says so.
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.row_text(kFailureRow).find(failure_message("Writing", "small/DOW.ANS", "Output")),
+              std::string::npos)
+        << run.row_text(kFailureRow);
+    EXPECT_EQ(now, old) << "the old bulletin must survive the full disk";
+    for (const auto& entry : fs::directory_iterator(work.path / "small")) {
+      EXPECT_EQ(entry.path().filename().string().find(".nuvik-"), std::string::npos)
+          << "left behind: " << entry.path();
     }
   }
 }

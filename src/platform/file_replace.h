@@ -1,0 +1,73 @@
+// Replacing a file whole, so that a crash at any instant leaves either all of its old bytes or all
+// of its new ones: the new content goes to a new file beside it, which is renamed over the old
+// name once it is complete and on disk. Where a new file could not take the old one's place
+// unseen (a device, a FIFO, hard links, an owner or attributes this user cannot give a new file,
+// a directory it may not write), the file is written over in place instead. No printing, no exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/shared_file.h"
+
+namespace nuvik::platform {
+
+// Why a file is written over in place rather than replaced whole.
+enum class InPlaceReason {
+  none,                    // it is replaced whole
+  not_regular,             // a device or a FIFO: its readers hold the very file
+  hard_links,              // a new file would part it from its other names
+  directory_not_writable,  // no new file can be made beside it
+  sticky_directory,        // a sticky directory that is not this user's own
+  owner_or_group,          // this user cannot give a new file its owner and group
+  attributes,              // its ACLs or extended attributes could not be given to a new file
+  name_too_long,           // the new file's name beside it would be too long
+  not_found,               // it cannot be looked at (the run reports why when it opens it)
+};
+
+// A few words on the reason, for --check: "it has other hard links".
+[[nodiscard]] std::string_view in_place_reason_text(InPlaceReason reason);
+
+// How a file would be replaced, found without making, changing or locking anything: `target` is
+// where a whole replacement goes (its path with every symbolic link followed: a link's target is
+// replaced, never the link). A missing file is replaced whole when its directory allows it.
+struct ReplacePlan {
+  InPlaceReason in_place = InPlaceReason::none;
+  std::string target;
+  [[nodiscard]] bool whole() const { return in_place == InPlaceReason::none; }
+};
+[[nodiscard]] ReplacePlan plan_replacement(std::string_view path);
+
+// The new file of a whole replacement, beside its target under a name no BBS or web server shows:
+// ".<name>.nuvik-XXXXXX".
+struct NewFile {
+  FileHandle file;     // open for writing, held with the same locks as a bulletin
+  std::string path;    // the new file's own name
+  std::string target;  // the name it is renamed to
+  [[nodiscard]] bool is_open() const { return file.is_open(); }
+};
+
+// Makes the new file for `old`, the open and held file at `path`: locked, with the old file's
+// permission bits, owner, group and extended attributes. `fault_name` is the name the fault seam
+// knows the file by. False when the file is to be written in place instead (`reason` says why);
+// nothing is left behind then. Left-over new files of a killed run beside the target are removed
+// first (see remove_leftover_new_files).
+bool make_new_file(std::string_view path, const FileHandle& old, std::string_view fault_name,
+                   NewFile& out, InPlaceReason& reason);
+// Forces the new file's content to the disk before it takes the old one's place. False (error
+// set in out.file) when it could not.
+bool sync_new_file(NewFile& out);
+// Renames the new file over its target, then forces the directory to the disk. False (error set)
+// leaves the target as it was.
+bool commit_new_file(NewFile& out);
+// Removes a new file that will not be used, and closes it; the old file stays as it was.
+void discard_new_file(NewFile& out);
+
+// Removes the new files that a killed run left beside `target`, and only those: a regular file
+// (not followed through a link) whose name is exactly ".<name>.nuvik-" and six letters or digits,
+// owned by this user, and not held by anyone (this process takes both locks on it first), so that
+// a run still in progress never loses its file. The caller must hold the target's own lock.
+void remove_leftover_new_files(std::string_view target);
+
+}  // namespace nuvik::platform
