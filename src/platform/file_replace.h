@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,12 +56,17 @@ struct NewFile {
 // first (see remove_leftover_new_files).
 bool make_new_file(std::string_view path, const FileHandle& old, std::string_view fault_name,
                    NewFile& out, InPlaceReason& reason);
+// Starts writing the new file's content out to the disk without waiting for it, so that the
+// syncs of several new files overlap.
+void start_writing_out(NewFile& out);
 // Forces the new file's content to the disk before it takes the old one's place. False (error
 // set in out.file) when it could not.
 bool sync_new_file(NewFile& out);
-// Renames the new file over its target, then forces the directory to the disk. False (error set)
-// leaves the target as it was.
+// Renames the new file over its target. False (error set) leaves the target as it was.
 bool commit_new_file(NewFile& out);
+// Forces the directories of these targets to the disk, each once, so that their renames survive
+// a power cut. A file system that cannot sync a directory keeps the renames whole all the same.
+void sync_directories_of(std::span<const std::string_view> targets);
 // Removes a new file that will not be used, and closes it; the old file stays as it was.
 void discard_new_file(NewFile& out);
 

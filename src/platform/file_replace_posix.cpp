@@ -244,6 +244,10 @@ bool make_new_file(std::string_view path, const FileHandle& old, std::string_vie
   return true;
 }
 
+void start_writing_out(NewFile& out) {
+  (void)::sync_file_range(out.file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool sync_new_file(NewFile& out) {
   if (fault_seam_fsync(out.file.fd) == 0) return true;
   out.file.error = errno;
@@ -256,8 +260,18 @@ bool commit_new_file(NewFile& out) {
     return false;
   }
   out.path.clear();  // it is the target now: nothing to remove
-  sync_directory(directory_of(out.target));
   return true;
+}
+
+void sync_directories_of(std::span<const std::string_view> targets) {
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const std::string directory = directory_of(targets[k]);
+    bool done_before = false;
+    for (std::size_t j = 0; j < k && !done_before; ++j) {
+      done_before = directory_of(targets[j]) == directory;
+    }
+    if (!done_before) sync_directory(directory);
+  }
 }
 
 void discard_new_file(NewFile& out) {

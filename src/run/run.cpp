@@ -322,25 +322,33 @@ void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
     write_failed(run, bulletin, bulletin.writer.error);
     return;
   }
-  if (whole && !platform::sync_new_file(bulletin.replacement)) {
-    write_failed(run, bulletin, bulletin.replacement.file.error);
-  }
+  if (whole) platform::start_writing_out(bulletin.replacement);
 }
 
-// Every new file that was written whole now takes its bulletin's place, in the order of the
-// bulletins. The old file is held until its rename and let go right after it; the new one is
-// held from then on, to the end of the run.
+// Every new file that was written whole is synced, then takes its bulletin's place, in the order
+// of the bulletins; the directories are synced last, once each. The old file is held until its
+// rename and let go right after it; the new one is held from then on, to the end of the run.
 void commit_bulletins(Run& run) {
+  for (Bulletin& bulletin : run.bulletins) {
+    if (!bulletin.replacement.is_open() || bulletin.failed) continue;
+    if (!platform::sync_new_file(bulletin.replacement)) {
+      write_failed(run, bulletin, bulletin.replacement.file.error);
+    }
+  }
+  std::array<std::string_view, 3> renamed{};
+  std::size_t renames = 0;
   for (Bulletin& bulletin : run.bulletins) {
     if (!bulletin.replacement.is_open() || bulletin.failed) continue;
     if (!platform::commit_new_file(bulletin.replacement)) {
       write_failed(run, bulletin, bulletin.replacement.file.error);
       continue;
     }
+    renamed[renames++] = bulletin.replacement.target;
     (void)platform::close_file(bulletin.file);
     bulletin.file = bulletin.replacement.file;
     bulletin.replacement.file = platform::FileHandle{};
   }
+  platform::sync_directories_of({renamed.data(), renames});
 }
 
 // Who holds the lock that stopped a bulletin's open: this very run, when an earlier bulletin
