@@ -63,6 +63,10 @@ struct BulletinProbe {
   // A missing file: the path the open would create, the path itself or, when it is a symbolic
   // link to nothing, where its chain of links ends.
   std::string made_at;
+  // Who may read it: an existing file's permission bits, or those a new file gets (0666 less the
+  // umask).
+  bool others_may_read = false;  // anyone but its owner (its group or everybody)
+  std::uint32_t permissions = 0;
   FileIdentity identity;
   int error = 0;  // why the path cannot be looked at, when it cannot (ENOTDIR, ELOOP...)
 };

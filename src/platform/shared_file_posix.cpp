@@ -159,6 +159,8 @@ BulletinProbe probe_bulletin(std::string_view path) {
   if (::stat(c_path.data(), &info) == 0) {
     probe.exists = true;
     probe.identity = identity_of(info);
+    probe.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+    probe.others_may_read = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
     probe.is_directory = S_ISDIR(info.st_mode);
     probe.is_device = !S_ISREG(info.st_mode) && !probe.is_directory;
     probe.writable = ::access(c_path.data(), W_OK) == 0;
@@ -186,7 +188,12 @@ BulletinProbe probe_bulletin(std::string_view path) {
     return probe;
   }
   // A missing bulletin is made where its path leads: an open follows a link to nothing and
-  // creates the file it names (as many links as the system follows, then the open fails).
+  // creates the file it names (as many links as the system follows, then the open fails). It
+  // gets 0666 less the umask, which can only be read by setting it: put straight back.
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  probe.permissions = static_cast<std::uint32_t>(0666 & ~umask);
+  probe.others_may_read = (probe.permissions & (S_IRGRP | S_IROTH)) != 0;
   probe.made_at = std::string(path);
   for (int hops = 0; hops < 40; ++hops) {
     PathBuffer c_link;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/diagnostics.h"
+#include "platform/file_replace.h"
 #include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
@@ -133,6 +134,42 @@ bool claim_target(std::array<BulletinTarget, 3>& bulletins, std::size_t index,
   return true;
 }
 
+// A blank at either end of a path is part of the file's name (nothing is trimmed): the file made
+// is then one that the BBS, asked for the name without it, never shows.
+void warn_of_blanks(Findings& findings, std::string_view role, std::string_view path) {
+  const bool leading = !path.empty() && (path.front() == ' ' || path.front() == '\t');
+  const bool trailing = !path.empty() && (path.back() == ' ' || path.back() == '\t');
+  if (!leading && !trailing) return;
+  Line line;
+  line.text(kWarning).text(role).text(" path \"").outside(path).text("\" (");
+  line.number(static_cast<long long>(path.size())).text(" bytes) ");
+  line.text(leading && trailing ? "begins and ends" : leading ? "begins" : "ends");
+  line.text(" with a blank, which is part of the file's name");
+  emit(findings, line);
+}
+
+// The BBS often runs as a user of its own: a bulletin only its owner may read is one it may
+// fail to show.
+void warn_if_owner_only(Findings& findings, std::string_view role, std::string_view path,
+                        const platform::BulletinProbe& probe) {
+  if (probe.others_may_read) return;
+  std::array<char, 5> octal = {'0', '0', '0', '0', '\0'};
+  for (std::size_t k = 0; k < 4; ++k) {
+    octal[3 - k] = static_cast<char>('0' + ((probe.permissions >> (3 * k)) & 7));
+  }
+  emit(findings, subject(kWarning, role, path)
+                     .text("only its owner may read it (mode ")
+                     .text({octal.data(), 4})
+                     .text("); a BBS that runs as another user cannot show it"));
+}
+
+// How the run will put the new bulletin in place.
+Line replaced_how(Line line, std::string_view path) {
+  const platform::ReplacePlan plan = platform::plan_replacement(path);
+  if (plan.whole()) return line.text("replaced whole (a new file beside it, renamed over it)");
+  return line.text("written over in place: ").text(platform::in_place_reason_text(plan.in_place));
+}
+
 void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_view settings_path,
                     const RunSettings& settings,
                     const std::array<platform::FileIdentity, 3>& inputs,
@@ -145,6 +182,7 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
   if (report_missing_line(findings, settings, settings_path, slot.role, slot.settings_line, path)) {
     return;
   }
+  warn_of_blanks(findings, slot.role, path);
   const platform::BulletinProbe probe = platform::probe_bulletin(path);
   if (probe.error != 0) {
     problem(findings, subject(kProblem, slot.role, path)
@@ -170,7 +208,10 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
       // A directory that cannot be looked at leaves the identity unknown: never the same.
       (void)platform::identify_path(directory, target.directory);
       if (claim_target(bulletins, index, target)) {
-        emit(findings, subject({}, slot.role, path).text("will be made"));
+        emit(findings, subject({}, slot.role, path)
+                           .text("will be made, then ")
+                           .text("replaced whole (a new file beside it, renamed over it)"));
+        warn_if_owner_only(findings, slot.role, path, probe);
       } else {
         problem(findings, subject(kProblem, slot.role, path).text(kNamesAnotherBulletin));
       }
@@ -204,7 +245,8 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
   } else if (!probe.writable) {
     problem(findings, subject(kProblem, slot.role, path).text("cannot be written"));
   } else {
-    emit(findings, subject({}, slot.role, path).text("exists, will be replaced"));
+    emit(findings, replaced_how(subject({}, slot.role, path).text("exists, will be "), path));
+    warn_if_owner_only(findings, slot.role, path, probe);
   }
 }
 
@@ -362,6 +404,7 @@ int check_settings(std::string_view settings_path) {
                           "with 1"));
   } else if (!report_missing_line(findings, settings, settings_path, "callers log", kCallersLogLine,
                                   log_path)) {
+    warn_of_blanks(findings, "callers log", log_path);
     platform::FileHandle log;
     if (platform::open_shared_log(log_path, log)) {
       inputs[1] = log.identity;

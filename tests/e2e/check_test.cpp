@@ -58,7 +58,9 @@ TEST(Check, FindingsAndTheirExitCodes) {
        board("DOW.ANS"),
        colors(kColors),
        0,
-       {"callers log CALLERS.LOG: can be read", "ANSI bulletin DOW.ANS: will be made",
+       {"callers log CALLERS.LOG: can be read",
+        "ANSI bulletin DOW.ANS: will be made, then replaced whole (a new file beside it, renamed "
+        "over it)",
         "header: \"Our week:\"", "footer: NONE, not written",
         "color file NUVIK.COL: 19 of 19 colors are numbers", "check: a run would report nothing"}},
       {"no color file, an old bulletin, a device",
@@ -66,7 +68,8 @@ TEST(Check, FindingsAndTheirExitCodes) {
        [](const fs::path& dir) { write_file(dir / "DOW.ANS", "old\r\n"); },
        0,
        {"color file NUVIK.COL: none; built-in colors, no header or footer",
-        "ANSI bulletin DOW.ANS: exists, will be replaced",
+        "ANSI bulletin DOW.ANS: exists, will be replaced whole (a new file beside it, renamed "
+        "over it)",
         "plain bulletin /dev/null: a device, written as it is"}},
       {"colors a bulletin cannot use",
        board("DOW.ANS"),
@@ -149,7 +152,8 @@ TEST(Check, FindingsAndTheirExitCodes) {
        board("same.txt", "./same.txt"),
        nothing,
        1,
-       {"ANSI bulletin same.txt: will be made",
+       {"ANSI bulletin same.txt: will be made, then replaced whole (a new file beside it, renamed "
+        "over it)",
         "problem: plain bulletin ./same.txt: names the same file as another bulletin"}},
       {"a link to nothing and the file it would make",
        board("link.ans", "sub/real.ans"),
@@ -158,8 +162,30 @@ TEST(Check, FindingsAndTheirExitCodes) {
          fs::create_symlink("sub/real.ans", dir / "link.ans");
        },
        1,
-       {"ANSI bulletin link.ans: will be made",
+       {"ANSI bulletin link.ans: will be made, then replaced whole (a new file beside it, renamed "
+        "over it)",
         "problem: plain bulletin sub/real.ans: names the same file as another bulletin"}},
+      {"blanks around a path are part of its name, and a second hard link is kept",
+       board("DOW.ANS ", " DOW.ASC", "DOW.RIP"),
+       [](const fs::path& dir) {
+         write_file(dir / "DOW.RIP", "old\r\n");
+         fs::create_hard_link(dir / "DOW.RIP", dir / "ALSO.RIP");
+       },
+       0,
+       {"warning: ANSI bulletin path \"DOW.ANS \" (8 bytes) ends with a blank, which is part of "
+        "the file's name",
+        "warning: plain bulletin path \" DOW.ASC\" (8 bytes) begins with a blank, which is part of "
+        "the file's name",
+        "RIP bulletin DOW.RIP: exists, will be written over in place: it has other hard links"}},
+      {"a bulletin only its owner may read",
+       board("DOW.ANS"),
+       [](const fs::path& dir) {
+         write_file(dir / "DOW.ANS", "old\r\n");
+         fs::permissions(dir / "DOW.ANS", fs::perms(0600));
+       },
+       0,
+       {"warning: ANSI bulletin DOW.ANS: only its owner may read it (mode 0600); a BBS that runs "
+        "as another user cannot show it"}},
       {"held with a lock of a DOS emulator",
        board("DOW.ANS"),
        nothing,
