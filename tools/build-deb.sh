@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package without its test suite from a copy of the tree (dpkg-buildpackage
-# writes beside the source directory, so the copy sits in a scratch directory of its own), fails
-# on any lintian error, then unpacks the package and tries what it installs: the program's
-# --version and every manual page through man. The package lands in build-deb/.
+# Builds the Debian packages (nuvik with nuvik-stats, and nuvik-preview) without their test suite
+# from a copy of the tree (dpkg-buildpackage writes beside the source directory, so the copy sits
+# in a scratch directory of its own), fails on any lintian error or when the nuvik package needs
+# more than the C library, then unpacks them and tries what they install: each program's
+# --version, its size and initialised data, and every manual page through man. The packages land
+# in build-deb/.
 #
 #   tools/build-deb.sh
 set -euo pipefail
@@ -32,17 +34,43 @@ log=$root/build-deb/build.log
   echo "dpkg-buildpackage failed (whole log in build-deb/build.log)" >&2
   exit 1
 }
-deb=$work/nuvik_${version}_${arch}.deb
-[[ -f $deb ]] || { echo "no $(basename "$deb") was made" >&2; exit 1; }
+debs=()
+for package in nuvik nuvik-preview; do
+  deb=$work/${package}_${version}_${arch}.deb
+  [[ -f $deb ]] || { echo "no $(basename "$deb") was made" >&2; exit 1; }
+  debs+=("$deb")
+done
 
-echo "== lintian $(basename "$deb")"
-lintian --fail-on error --tag-display-limit 0 "$deb"
+echo "== lintian"
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}"
 
-echo "== the unpacked package"
+# The nightly tool's package must not pull a graphics library into a root that only wants it:
+# the C library is all it may need.
+depends=$(dpkg-deb -f "${debs[0]}" Depends)
+echo "nuvik depends on: $depends"
+others=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -v -x -e libc6 -e '' || true)
+if [[ -n $others ]]; then
+  echo "nuvik must depend on the C library only, not on: $others" >&2
+  exit 1
+fi
+for deb in "${debs[@]}"; do
+  echo "$(basename "$deb"): Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB," \
+    "Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+
+echo "== the unpacked packages"
 unpacked=$work/unpacked
-dpkg-deb -x "$deb" "$unpacked"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$unpacked"; done
 (cd "$unpacked" && find . -type f | LC_ALL=C sort)
-"$unpacked/usr/bin/nuvik" --version
+for program in nuvik nuvik-stats nuvik-preview; do
+  "$unpacked/usr/bin/$program" --version | head -1
+  # Small programs, with no large initialised data.
+  bytes=$(stat -c %s "$unpacked/usr/bin/$program")
+  data=$(size -A "$unpacked/usr/bin/$program" | awk '$1 == ".data" { print $2 }')
+  echo "$program: $bytes bytes, .data $data bytes"
+  ((bytes < 1536 * 1024)) || { echo "$program is over 1.5 MB" >&2; exit 1; }
+  ((data < 64 * 1024)) || { echo "$program has $data bytes of initialised data" >&2; exit 1; }
+done
 for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
   # man's own formatter, with its warnings on: any of them fails the build.
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null) || {
@@ -56,5 +84,5 @@ for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
   echo "man -l $(basename "$page"): formatted without warnings"
 done
 
-cp "$deb" "$root/build-deb/"
-echo "== build-deb/$(basename "$deb")"
+cp "${debs[@]}" "$root/build-deb/"
+for deb in "${debs[@]}"; do echo "== build-deb/$(basename "$deb")"; done

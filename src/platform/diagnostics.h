@@ -32,6 +32,11 @@ bool emit_to_standard_output(const MessageLine& line);
 void report_usage_error(std::string_view program, std::string_view argument,
                         std::string_view problem);
 
+// The licence line that every program of the suite puts under its name and version (--version).
+inline constexpr std::string_view kLicenceLine =
+    "Copyright 2026 nuvik maintainers. MIT License: free to use, change and share, with no "
+    "warranty.\n";
+
 // True when standard error is a terminal (a person watching), false for a file, pipe or cron.
 [[nodiscard]] bool standard_error_is_terminal();
 // True when standard output is a terminal.

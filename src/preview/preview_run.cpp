@@ -218,7 +218,8 @@ int run_preview(int argc, const char* const* argv) {
     case PreviewAction::help:
       return write_out(kUsage);
     case PreviewAction::version:
-      return write_out(std::string(kProgram) + " " + std::string(kPreviewVersion) + "\n");
+      return write_out(std::string(kProgram) + " " + std::string(kPreviewVersion) + "\n" +
+                       std::string(platform::kLicenceLine));
     case PreviewAction::usage_error:
       return report_usage_error(request);
     case PreviewAction::show:

@@ -439,9 +439,11 @@ void run_bulletins(int argc, char** argv) {
   const platform::CommandLine line = platform::parse_command_line(argc, argv, kOptions);
   if (line.help) platform::exit_process(platform::write_standard_output(kUsage) ? 0 : 1);
   if (line.version) {
-    platform::exit_process(platform::write_standard_output("nuvik ") &&
+    platform::exit_process(platform::write_standard_output(kProgram) &&
+                                   platform::write_standard_output(" ") &&
                                    platform::write_standard_output(kVersion) &&
-                                   platform::write_standard_output("\n")
+                                   platform::write_standard_output("\n") &&
+                                   platform::write_standard_output(platform::kLicenceLine)
                                ? 0
                                : 1);
   }

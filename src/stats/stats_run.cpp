@@ -281,7 +281,8 @@ int run_stats(int argc, const char* const* argv) {
     case StatsAction::help:
       return write_out(stats_usage());
     case StatsAction::version:
-      return write_out(std::string(kProgram) + " " + std::string(kStatsVersion) + "\n");
+      return write_out(std::string(kProgram) + " " + std::string(kStatsVersion) + "\n" +
+                       std::string(platform::kLicenceLine));
     case StatsAction::usage_error:
       platform::report_usage_error(kProgram, request.problem_argument, request.problem);
       return kExitUsage;

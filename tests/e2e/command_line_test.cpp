@@ -38,7 +38,12 @@ TEST(CommandLine, OptionsAndUsageErrors) {
        "",
        "nuvik: --\\x1B[2J: unknown option" + std::string(kUsageHint)},
       {"--help stands with anything", {"--bogus", "--help", "x"}, 0, "Usage: nuvik", ""},
-      {"--version stands with anything", {"--version", "NUVIK.CFG"}, 0, "nuvik 2.00\n", ""},
+      {"--version stands with anything, and names the licence",
+       {"--version", "NUVIK.CFG"},
+       0,
+       "nuvik 2.00\nCopyright 2026 nuvik maintainers. MIT License: free to use, change and share, "
+       "with no warranty.\n",
+       ""},
       {"an option that needs a value",
        {"--days"},
        1,

@@ -2,7 +2,9 @@
 # Installs a build into a scratch prefix and checks the tree file by file against the source:
 #   bin/PROGRAM...                      the programs named on the command line
 #   share/man/man1/PROGRAM.1            each program's page of man/, byte for byte
-#   share/doc/nuvik/README.md           the README, byte for byte
+#   share/doc/nuvik/README.md           the README and the licence, byte for byte
+#   share/doc/nuvik/LICENSE
+#   share/doc/nuvik/docs/stats-json.md  the reference pages the README links to
 #   share/doc/nuvik/examples/*          every file of examples/, byte for byte
 # and nothing else; then runs the installed nuvik on a copy of the installed example, detached
 # from any terminal as a nightly job would be, and wants its three bulletins.
@@ -31,6 +33,8 @@ for program in "${programs[@]}"; do
   expected+=("usr/share/man/man1/$program.1	$source/man/$program.1")
 done
 expected+=("usr/share/doc/nuvik/README.md	$source/README.md")
+expected+=("usr/share/doc/nuvik/LICENSE	$source/LICENSE")
+expected+=("usr/share/doc/nuvik/docs/stats-json.md	$source/docs/stats-json.md")
 for example in "$source"/examples/*; do
   expected+=("usr/share/doc/nuvik/examples/$(basename "$example")	$example")
 done

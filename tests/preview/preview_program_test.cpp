@@ -239,7 +239,9 @@ TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
   }
   const e2e::RunResult version = run({"--term", "--version"});
   EXPECT_EQ(version.exit_code, kShown);
-  EXPECT_EQ(version.out, "nuvik-preview 2.00\n");
+  EXPECT_EQ(version.out,
+            "nuvik-preview 2.00\nCopyright 2026 nuvik maintainers. MIT License: free to use, "
+            "change and share, with no warranty.\n");
 }
 
 TEST_F(PreviewProgram, DrawsAnAnsiBulletinAsTheRunsPicture) {
