@@ -50,7 +50,7 @@ inline Records make_records(const DayCounts& sunday_first, std::string_view from
   r.tally.from_date.assign(from);
   r.tally.to_date.assign(to);
   r.settings.bbs_name.assign(name);
-  nuvik::build_chart_model(r.tally, r.settings.bbs_name.view(), r.chart);
+  nuvik::build_chart(r.tally, r.settings.bbs_name.view(), r.chart);
   r.colors.entries = nuvik::kDefaultColors;
   r.texts.header.assign(nuvik::kDisablingText);
   r.texts.footer.assign(nuvik::kDisablingText);
@@ -64,16 +64,16 @@ inline std::string write_bulletin(Records r, Form form) {
   std::string sink;
   std::array<char, 512> buffer{};  // small, so the writers also cross buffer flushes
   nuvik::platform::TextWriter writer = nuvik::platform::text_writer_for_memory(sink, buffer);
-  const std::string_view name = r.settings.bbs_name.view();
+  const nuvik::BulletinInput input{r.settings.bbs_name.view(), r.colors, r.tally, r.chart, r.texts};
   switch (form) {
     case Form::ansi:
-      nuvik::write_ansi_bulletin(writer, name, r.colors, r.tally, r.chart, r.texts);
+      nuvik::write_ansi_bulletin(writer, input);
       break;
     case Form::plain:
-      nuvik::write_ascii_bulletin(writer, name, r.tally, r.chart, r.texts);
+      nuvik::write_ascii_bulletin(writer, input);
       break;
     case Form::rip:
-      nuvik::write_rip_bulletin(writer, name, r.colors, r.texts, r.tally, r.chart);
+      nuvik::write_rip_bulletin(writer, input);
       break;
   }
   nuvik::platform::flush_text(writer);

@@ -37,7 +37,7 @@ TEST(Chart, StripsByCount) {
     tally.counts[2] = row.count;
     tally.total = row.count;
     nuvik::ChartModel chart;
-    nuvik::build_chart_model(tally, "Board", chart);
+    nuvik::build_chart(tally, "Board", chart);
     EXPECT_EQ(strip_text(chart.strips[2]), row.cells);
     EXPECT_EQ(strip_text(chart.strips[1]), blank);
   }
@@ -68,7 +68,7 @@ TEST(Chart, ScaleTopAndPads) {
     tally.counts[4] = row.busiest;
     tally.total = row.total;
     nuvik::ChartModel chart;
-    nuvik::build_chart_model(tally, std::string(row.name_length, 'n'), chart);
+    nuvik::build_chart(tally, std::string(row.name_length, 'n'), chart);
     EXPECT_EQ(chart.scale_top, row.scale_top);
     EXPECT_EQ(chart.left_pad.view(), std::string(row.left, ' '));
     EXPECT_EQ(chart.right_pad.view(), std::string(row.right, ' '));

@@ -85,8 +85,8 @@ TEST(RipBulletin, LeavesTheSharedColorTableAsItWas) {
   std::string sink;
   std::array<char, 256> buffer{};
   nuvik::platform::TextWriter writer = nuvik::platform::text_writer_for_memory(sink, buffer);
-  nuvik::write_rip_bulletin(writer, r.settings.bbs_name.view(), r.colors, r.texts, r.tally,
-                            r.chart);
+  nuvik::write_rip_bulletin(writer,
+                            {r.settings.bbs_name.view(), r.colors, r.tally, r.chart, r.texts});
   nuvik::platform::flush_text(writer);
   EXPECT_EQ(r.colors.entries, sgr);
   EXPECT_EQ(write_bulletin(r, Form::rip), sink);

@@ -45,14 +45,7 @@ int digit_count(std::int64_t value) {
   return digits;
 }
 
-void build_chart(const CallerTally& tally, std::string_view bbs_name, ChartModel& chart,
-                 ColorTable& colors, BulletinText& texts) {
-  fill_strips(tally, chart);
-  read_color_file(kColorFileName, static_cast<std::uint16_t>(kColorEntries), colors, texts);
-  fill_scale_and_pads(tally, bbs_name, chart);
-}
-
-void build_chart_model(const CallerTally& tally, std::string_view bbs_name, ChartModel& chart) {
+void build_chart(const CallerTally& tally, std::string_view bbs_name, ChartModel& chart) {
   fill_strips(tally, chart);
   fill_scale_and_pads(tally, bbs_name, chart);
 }

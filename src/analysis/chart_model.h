@@ -20,7 +20,13 @@ inline constexpr char kOverflowCell = '+';  // top of a bar that runs past the s
 inline constexpr std::int32_t kLowestScaleTop = 10;
 inline constexpr std::int32_t kHighestScaleTop = 150;
 inline constexpr std::size_t kBoxInnerWidth = 72;
+// The texts of the two title lines and of the day names, the same in every bulletin form.
+inline constexpr std::string_view kDateTitleText = "Day of Week Usage from ";
+inline constexpr std::string_view kDateJoinText = " to ";
 inline constexpr std::string_view kTotalTitleText = " Total Callers to ";
+// In display order, Sunday first.
+inline constexpr std::array<std::string_view, kWeekdays> kDayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 struct BarStrip {
   std::array<char, kStripCells> cells{};  // cell 0 at the foot

@@ -4,10 +4,8 @@
 
 namespace nuvik {
 
-void write_ansi_bulletin(platform::TextWriter& out, std::string_view bbs_name,
-                         const ColorTable& colors, const CallerTally& tally,
-                         const ChartModel& chart, const BulletinText& texts) {
-  write_text_chart(out, &colors, bbs_name, tally, chart, texts);
+void write_ansi_bulletin(platform::TextWriter& out, const BulletinInput& in) {
+  write_text_chart(out, in, true);
 }
 
 }  // namespace nuvik

@@ -4,10 +4,8 @@
 
 namespace nuvik {
 
-void write_ascii_bulletin(platform::TextWriter& out, std::string_view bbs_name,
-                          const CallerTally& tally, const ChartModel& chart,
-                          const BulletinText& texts) {
-  write_text_chart(out, nullptr, bbs_name, tally, chart, texts);
+void write_ascii_bulletin(platform::TextWriter& out, const BulletinInput& in) {
+  write_text_chart(out, in, false);
 }
 
 }  // namespace nuvik

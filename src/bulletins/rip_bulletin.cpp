@@ -42,10 +42,8 @@ constexpr std::string_view kLabelLine =
 constexpr std::string_view kTitleStyle = "!|1B000002007403";
 constexpr std::string_view kTitleStyleMiddle = "000F08";
 constexpr std::string_view kTitleStyleEnd = "00000F07000000";
-constexpr std::string_view kDateButton = "|1U1Y0WGY140000<>Day of Week Usage from ";
-constexpr std::string_view kDateJoin = " to ";
+constexpr std::string_view kDateButton = "|1U1Y0WGY140000<>";
 constexpr std::string_view kTotalButton = "<>|1U1Y14GY1C0000<>";
-constexpr std::string_view kTotalText = " Total Callers to ";
 constexpr std::string_view kButtonEnd = "<>";
 
 // Line F: clickable buttons in the same colors that send CR, "S" and "N".
@@ -68,20 +66,20 @@ constexpr std::array<std::string_view, kShownCells> kRowDigits = {
     "1S", "20", "28", "2G", "2O", "2W", "34", "3C", "3K", "3S", "40", "48", "4G", "4O", "4W"};
 
 constexpr int kDays = 7;
-// One day line, Sunday first: where its bar stands (base-36 x) and its name command in the
-// band of day names.
+// One day line, Sunday first: where its bar stands (base-36 x) and the text command that puts
+// its name in the band of day names (base-36 x and y).
 struct DayLine {
   std::string_view bar_x;
-  std::string_view name_text;
+  std::string_view name_at;
 };
 constexpr std::array<DayLine, kDays> kDayLines = {{
-    {"28", "@1Y5CSunday"},
-    {"46", "@3W5CMonday"},
-    {"6E", "@5U5CTuesday"},
-    {"8W", "@825CWednesday"},
-    {"BE", "@AU5CThursday"},
-    {"DM", "@DC5CFriday"},
-    {"FU", "@FA5CSaturday"},
+    {"28", "@1Y5C"},
+    {"46", "@3W5C"},
+    {"6E", "@5U5C"},
+    {"8W", "@825C"},
+    {"BE", "@AU5C"},
+    {"DM", "@DC5C"},
+    {"FU", "@FA5C"},
 }};
 
 std::int16_t entry(const ColorTable& colors, std::size_t k) { return colors.entries[k]; }
@@ -107,12 +105,13 @@ void write_titles(TextWriter& out, const ColorTable& colors, std::string_view bb
   write_hex2(out, entry(colors, kBackground));
   write_text(out, kTitleStyleEnd);
   write_text(out, kDateButton);
+  write_text(out, kDateTitleText);
   write_rip_text(out, tally.from_date.view());
-  write_text(out, kDateJoin);
+  write_text(out, kDateJoinText);
   write_rip_text(out, tally.to_date.view());
   write_text(out, kTotalButton);
   platform::write_decimal(out, tally.total);
-  write_text(out, kTotalText);
+  write_text(out, kTotalTitleText);
   write_rip_text(out, bbs_name);
   write_text(out, kButtonEnd);
   write_char(out, '\n');
@@ -133,7 +132,8 @@ void write_day(TextWriter& out, const ColorTable& colors, const ChartModel& char
     write_char(out, cell);
   }
   write_char(out, '|');
-  write_text(out, day.name_text);
+  write_text(out, day.name_at);
+  write_text(out, kDayNames[static_cast<std::size_t>(column)]);
   write_char(out, '\n');
 }
 
@@ -173,21 +173,19 @@ void write_rip_text(TextWriter& writer, std::string_view text) {
   }
 }
 
-void write_rip_bulletin(TextWriter& out, std::string_view bbs_name, const ColorTable& sgr_colors,
-                        const BulletinText& texts, const CallerTally& tally,
-                        const ChartModel& chart) {
-  ColorTable colors = sgr_colors;
+void write_rip_bulletin(TextWriter& out, const BulletinInput& in) {
+  ColorTable colors = in.colors;
   sgr_to_palette(colors, static_cast<std::uint16_t>(kColorEntries));
-  write_printed(out, texts.header);
+  write_printed(out, in.texts.header);
   write_panel(out, colors);
   write_fixed_line(out, kFrameLine);
   write_fixed_line(out, kTickLine);
   write_fixed_line(out, kLabelLine);
-  write_titles(out, colors, bbs_name, tally);
-  for (int column = 0; column < kDays; ++column) write_day(out, colors, chart, column);
+  write_titles(out, colors, in.bbs_name, in.tally);
+  for (int column = 0; column < kDays; ++column) write_day(out, colors, in.chart, column);
   write_mouse_buttons(out, colors);
   write_outlines(out, colors);
-  write_printed(out, texts.footer);
+  write_printed(out, in.texts.footer);
   // No closing "!|1K|*" here: it would remove the mouse buttons just defined and clear the
   // chart off the screen.
 }

@@ -4,19 +4,15 @@
 
 #include <string_view>
 
-#include "analysis/caller_tally.h"
-#include "analysis/chart_model.h"
+#include "bulletins/bulletin_input.h"
 #include "platform/text_stream.h"
-#include "run/color_table.h"
 
 namespace nuvik {
 
 // Writes header, scene and footer to `out`, in the colors that sgr_to_palette makes of a copy of
-// `colors` (the table itself is left as it is, so the writers may run in any order and twice).
-// The file ends with the footer, or with the scene's last line end when there is none.
-void write_rip_bulletin(platform::TextWriter& out, std::string_view bbs_name,
-                        const ColorTable& colors, const BulletinText& texts,
-                        const CallerTally& tally, const ChartModel& chart);
+// the input's colors (the table itself is left as it is, so the writers may run in any order and
+// twice). The file ends with the footer, or with the scene's last line end when there is none.
+void write_rip_bulletin(platform::TextWriter& out, const BulletinInput& in);
 
 // Writes data into a RIP text parameter: a backslash goes before each "\", "|" and "!".
 void write_rip_text(platform::TextWriter& writer, std::string_view text);

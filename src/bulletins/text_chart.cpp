@@ -11,8 +11,6 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kIndent = "    ";  // columns 1 to 4, left of the box
-constexpr std::string_view kDateTitle = "Day of Week Usage from ";
-constexpr std::string_view kDateJoin = " to ";
 // The date title sits in a fixed place, its dates padded to 8 characters: 15 spaces before it, 14
 // after.
 constexpr int kDateTitleLead = 15;
@@ -41,18 +39,29 @@ struct DayColumn {
   int before_bar;
   int after_bar;
   int before_name;
-  std::string_view name;
   int after_name;
 };
 constexpr std::array<DayColumn, kDays> kColumns = {{
-    {9, 3, 4, 2, "Sunday", 1},
-    {8, 3, 3, 1, "Monday", 1},
-    {9, 3, 4, 1, "Tuesday", 1},
-    {11, 4, 5, 1, "Wednesday", 1},
-    {10, 4, 4, 1, "Thursday", 1},
-    {8, 3, 3, 1, "Friday", 1},
-    {11, 4, 5, 1, "Saturday", 2},
+    {9, 3, 4, 2, 1},
+    {8, 3, 3, 1, 1},
+    {9, 3, 4, 1, 1},
+    {11, 4, 5, 1, 1},
+    {10, 4, 4, 1, 1},
+    {8, 3, 3, 1, 1},
+    {11, 4, 5, 1, 2},
 }};
+// Each column is as wide as its day's name with the blanks around it, and as its bar with them.
+constexpr bool columns_fit() {
+  for (std::size_t k = 0; k < kColumns.size(); ++k) {
+    const DayColumn& c = kColumns[k];
+    if (c.width != c.before_name + static_cast<int>(kDayNames[k].size()) + c.after_name ||
+        c.width != c.before_bar + 2 + c.after_bar) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(columns_fit());
 
 // The corners and junctions of one horizontal rule of the box.
 struct Rule {
@@ -128,9 +137,9 @@ struct ChartWriter {
     platform::write_char(out, kVertical);
     spaces(kDateTitleLead);
     title();
-    platform::write_text(out, kDateTitle);
+    platform::write_text(out, kDateTitleText);
     date(tally.from_date);
-    platform::write_text(out, kDateJoin);
+    platform::write_text(out, kDateJoinText);
     date(tally.to_date);
     frame();
     spaces(kDateTitleTail);
@@ -181,7 +190,7 @@ struct ChartWriter {
       const DayColumn& column = kColumns[static_cast<std::size_t>(k)];
       spaces(column.before_name);
       day(k);
-      platform::write_text(out, column.name);
+      platform::write_text(out, kDayNames[static_cast<std::size_t>(k)]);
       frame();
       spaces(column.after_name);
       platform::write_char(out, kVertical);
@@ -197,14 +206,13 @@ void write_printed(platform::TextWriter& out, const LineText& text) {
 
 }  // namespace
 
-void write_text_chart(platform::TextWriter& out, const ColorTable* colors,
-                      std::string_view bbs_name, const CallerTally& tally, const ChartModel& chart,
-                      const BulletinText& texts) {
-  ChartWriter w{out, colors};
-  write_printed(out, texts.header);
+void write_text_chart(platform::TextWriter& out, const BulletinInput& in, bool colored) {
+  ChartWriter w{out, colored ? &in.colors : nullptr};
+  const ChartModel& chart = in.chart;
+  write_printed(out, in.texts.header);
   w.rule(kTopBorder);
-  w.date_title(tally);
-  w.total_title(tally, chart, bbs_name);
+  w.date_title(in.tally);
+  w.total_title(in.tally, chart, in.bbs_name);
   w.rule(kUpperDivider);
   // The model keeps the scale top within 10 to 150; the clamp only keeps a model built by hand
   // from reading past the shown cells of the strips.
@@ -213,7 +221,7 @@ void write_text_chart(platform::TextWriter& out, const ColorTable* colors,
   w.rule(kLowerDivider);
   w.day_names();
   w.rule(kBottomBorder);
-  write_printed(out, texts.footer);
+  write_printed(out, in.texts.footer);
 }
 
 }  // namespace nuvik

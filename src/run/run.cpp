@@ -507,18 +507,17 @@ void run_bulletins(int argc, char** argv) {
     run.tally = windowed_tally(run.tally, *ledger,
                                resolve_window(window_options.request, ledger->latest_day));
   }
-  build_chart(run.tally, run.settings.bbs_name.view(), run.chart, run.colors, run.texts);
+  build_chart(run.tally, run.settings.bbs_name.view(), run.chart);
+  read_color_file(kColorFileName, static_cast<std::uint16_t>(kColorEntries), run.colors, run.texts);
 
-  const std::string_view name = run.settings.bbs_name.view();
-  replace_bulletin(run, run.bulletins[0], [&](platform::TextWriter& out) {
-    write_ansi_bulletin(out, name, run.colors, run.tally, run.chart, run.texts);
-  });
-  replace_bulletin(run, run.bulletins[1], [&](platform::TextWriter& out) {
-    write_ascii_bulletin(out, name, run.tally, run.chart, run.texts);
-  });
-  replace_bulletin(run, run.bulletins[2], [&](platform::TextWriter& out) {
-    write_rip_bulletin(out, name, run.colors, run.texts, run.tally, run.chart);
-  });
+  const BulletinInput input{run.settings.bbs_name.view(), run.colors, run.tally, run.chart,
+                            run.texts};
+  replace_bulletin(run, run.bulletins[0],
+                   [&](platform::TextWriter& out) { write_ansi_bulletin(out, input); });
+  replace_bulletin(run, run.bulletins[1],
+                   [&](platform::TextWriter& out) { write_ascii_bulletin(out, input); });
+  replace_bulletin(run, run.bulletins[2],
+                   [&](platform::TextWriter& out) { write_rip_bulletin(out, input); });
   commit_bulletins(run);
   end_run(0);
 }

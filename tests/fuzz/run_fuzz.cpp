@@ -189,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nuvik::FixedText<nuvik::kBbsNameChars> name;
   name.assign(parts.name);
   nuvik::ChartModel chart;
-  nuvik::build_chart_model(scanned.tally, name.view(), chart);
+  nuvik::build_chart(scanned.tally, name.view(), chart);
   nuvik::ColorTable colors;
   nuvik::BulletinText texts;
   if (parts.has_color_file) {
