@@ -13,7 +13,6 @@
 #include "bulletins/ansi_bulletin.h"
 #include "bulletins/ascii_bulletin.h"
 #include "bulletins/rip_bulletin.h"
-#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/file_replace.h"
@@ -23,6 +22,7 @@
 #include "run/check.h"
 #include "run/color_file.h"
 #include "run/open_conflicts.h"
+#include "run/run_options.h"
 #include "run/settings.h"
 
 namespace nuvik {
@@ -37,46 +37,12 @@ constexpr int kScreenMiddle = 40;
 constexpr std::string_view kFailureStart = "Error ";
 constexpr std::string_view kFailureMiddle = " file for ";
 constexpr std::string_view kFailureEnd = " ...... Aborting!";
-constexpr std::string_view kProgram = "nuvik";
 
 constexpr std::size_t kSettingsBuffer = 4096;
 // Eight blocks of the block scanner: the part of a block that a refill moves to the front is
 // small beside what the read brings.
 constexpr std::size_t kLogBuffer = 512 * 1024;
 constexpr std::size_t kBulletinBuffer = 16 * 1024;
-
-constexpr std::string_view kUsage =
-    "Usage: nuvik [--check] [--days N | --from MM-DD-YY --to MM-DD-YY] [SETTINGS-FILE]\n"
-    "\n"
-    "Counts the logons per weekday in a BBS callers log and writes the \"Day of Week Usage\"\n"
-    "bulletin as ANSI, plain and RIPscrip files.\n"
-    "\n"
-    "SETTINGS-FILE (default NUVIK.CFG in the current directory) has six lines: the BBS name,\n"
-    "the callers log, the ANSI, plain and RIP bulletin files (NONE leaves one out) and a\n"
-    "local-logon flag (N leaves local logons out of the count). NUVIK.COL in the current\n"
-    "directory, when present, sets the colors and a header and footer line.\n"
-    "\n"
-    "Relative paths are taken from the current directory: run it from the BBS directory.\n"
-    "\n"
-    "Exit code 0 after a complete run, 1 when a file cannot be opened, read or written, the\n"
-    "callers log is NONE, or the command line is wrong. A failure is shown on the console and,\n"
-    "when standard error is not a terminal (cron, a service), written there as one line.\n"
-    "\n"
-    "  --check    read the settings and NUVIK.COL, say what a run would meet, change nothing;\n"
-    "             exit 0 when a run would report nothing, 1 otherwise\n"
-    "  --days N   count only the logons of the last N days, up to the latest real date of a\n"
-    "             caller record in the log (not today's clock)\n"
-    "  --from MM-DD-YY, --to MM-DD-YY\n"
-    "             count only the logons whose record date falls on or after / on or before\n"
-    "             that day (years 80-99 are 1980-1999, 00-79 are 2000-2079)\n"
-    "             With a window the bulletins' title names the first and last record dates\n"
-    "             inside it, and a record whose date is no real date is left out.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
-
-constexpr std::string_view kCheckOption = "--check";
-constexpr platform::OptionRule kOptions[] = {
-    {kCheckOption, false}, {kDaysOption, true}, {kFromOption, true}, {kToOption, true}};
 
 // A failure as the run reports it: the console row, and the cause for a log on standard error.
 struct Failure {
@@ -436,30 +402,27 @@ void end_run(int exit_code) {
 }
 
 void run_bulletins(int argc, char** argv) {
-  const platform::CommandLine line = platform::parse_command_line(argc, argv, kOptions);
-  if (line.help) platform::exit_process(platform::write_standard_output(kUsage) ? 0 : 1);
-  if (line.version) {
-    platform::exit_process(platform::write_standard_output(kProgram) &&
-                                   platform::write_standard_output(" ") &&
-                                   platform::write_standard_output(kVersion) &&
-                                   platform::write_standard_output("\n") &&
-                                   platform::write_standard_output(platform::kLicenceLine)
-                               ? 0
-                               : 1);
+  const RunRequest request = read_run_command_line(argc, argv);
+  switch (request.action) {
+    case RunAction::help:
+      platform::exit_process(platform::write_standard_output(run_usage()) ? 0 : 1);
+    case RunAction::version:
+      platform::exit_process(platform::write_standard_output(kProgram) &&
+                                     platform::write_standard_output(" ") &&
+                                     platform::write_standard_output(kVersion) &&
+                                     platform::write_standard_output("\n") &&
+                                     platform::write_standard_output(platform::kLicenceLine)
+                                 ? 0
+                                 : 1);
+    case RunAction::usage_error:
+      platform::report_usage_error(kProgram, request.problem_argument, request.problem);
+      platform::exit_process(1);
+    case RunAction::check:
+      platform::exit_process(check_settings(request.settings_path));
+    case RunAction::run:
+      break;
   }
-  if (!line.ok()) {
-    platform::report_usage_error(kProgram, line.problem_argument,
-                                 platform::problem_text(line.problem));
-    platform::exit_process(1);
-  }
-  const ParsedWindow window_options = read_window_options(line);
-  if (window_options.problem != WindowProblem::none) {
-    platform::report_usage_error(kProgram, window_options.option,
-                                 window_problem_text(window_options.problem));
-    platform::exit_process(1);
-  }
-  const std::string_view settings_path = line.has_operand ? line.operand : kDefaultSettingsPath;
-  if (line.find(kCheckOption) != nullptr) platform::exit_process(check_settings(settings_path));
+  const std::string_view settings_path = request.settings_path;
   platform::ignore_broken_pipes();
   Run& run = the_run();
   bind_bulletins(run);
@@ -495,7 +458,7 @@ void run_bulletins(int argc, char** argv) {
   // A window is worked out after the one pass, from counts per real day: a growing log or a
   // pipe is read once, and --days needs the latest date before it can tell what is inside.
   // Counts per real day, made only for a window: they are large, and most runs have none.
-  const bool windowed = window_options.request.active();
+  const bool windowed = request.window.active();
   const std::unique_ptr<DayLedger> ledger = windowed ? std::make_unique<DayLedger>() : nullptr;
   const LogonSink ledger_sink = windowed ? day_ledger_sink(*ledger) : LogonSink{};
   if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
@@ -504,8 +467,8 @@ void run_bulletins(int argc, char** argv) {
     fail_run(read_failure(run));
   }
   if (windowed) {
-    run.tally = windowed_tally(run.tally, *ledger,
-                               resolve_window(window_options.request, ledger->latest_day));
+    run.tally =
+        windowed_tally(run.tally, *ledger, resolve_window(request.window, ledger->latest_day));
   }
   build_chart(run.tally, run.settings.bbs_name.view(), run.chart);
   read_color_file(kColorFileName, static_cast<std::uint16_t>(kColorEntries), run.colors, run.texts);

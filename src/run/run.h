@@ -9,7 +9,6 @@
 namespace nuvik {
 
 inline constexpr std::string_view kVersion = "2.00";
-inline constexpr std::string_view kDefaultSettingsPath = "NUVIK.CFG";
 
 // The program: never returns, the process ends through end_run.
 [[noreturn]] void run_bulletins(int argc, char** argv);
