@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/write_fully.h"
 
 namespace nuvik::platform {
 namespace {
@@ -60,18 +61,9 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void send_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // a vanished terminal takes nothing more; the run goes on
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-}
-
 void flush_out(Terminal& term) {
-  if (term.used > 0) send_all(term.fd, term.out.data(), term.used);
+  // A vanished terminal takes nothing more; the run goes on.
+  if (term.used > 0) (void)write_fully(term.fd, {term.out.data(), term.used});
   term.used = 0;
 }
 

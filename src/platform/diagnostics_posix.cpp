@@ -6,21 +6,14 @@
 #include <cerrno>
 
 #include "platform/diagnostics.h"
+#include "platform/write_fully.h"
 
 namespace nuvik::platform {
 namespace {
 
 constexpr std::string_view kCutMark = "...";
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
+bool write_all(int fd, std::string_view text) { return write_fully(fd, text) == 0; }
 
 void add_byte(MessageLine& line, char c) {
   // Room is kept for the cut mark, so a cut line still says that it was cut.

@@ -1,4 +1,5 @@
-// Test-only fault injection, compiled into the nuvik_faults binary alone. NUVIK_FAULT lists
+// The fault seam: in the normal build the plain system calls, at the end of this file. The rest is
+// test-only fault injection, compiled into the nuvik_faults binary alone. NUVIK_FAULT lists
 // faults separated by commas, each "<call>:<path>:<n>": the n-th <call> on the file opened with
 // exactly <path> fails with EIO. <call> is read, write, close, fsync, rename, short (the n-th
 // write puts only half its bytes, and every later write on that file fails with ENOSPC, as a
@@ -11,6 +12,7 @@
 // every write put at most 64 bytes: a run then lasts long enough to be killed at any instant.
 #ifdef NUVIK_FAULT_SEAM
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,14 +153,14 @@ bool read_allowed(int fd) {
 
 }  // namespace
 
-ssize_t fault_seam_read(int fd, void* data, std::size_t size) {
+std::int64_t fault_seam_read(int fd, void* data, std::size_t size) {
   wait_if_slow();
   std::lock_guard<std::mutex> hold(seam_lock());
   if (!read_allowed(fd)) return -1;
   return ::read(fd, data, size);
 }
 
-ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
+std::int64_t fault_seam_write(int fd, const void* data, std::size_t size) {
   if (slow()) {
     wait_if_slow();
     size = std::min(size, kSlowWriteBytes);
@@ -180,7 +182,7 @@ ssize_t fault_seam_write(int fd, const void* data, std::size_t size) {
 
 // Reads by position count as reads of the file, like any other: the n-th read fails all the same,
 // whichever thread makes it.
-ssize_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
+std::int64_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
   wait_if_slow();
   std::lock_guard<std::mutex> hold(seam_lock());
   if (!read_allowed(fd)) return -1;
@@ -195,13 +197,13 @@ std::uint64_t fault_seam_segment_bytes() {
   return bytes;
 }
 
-int fault_seam_fallocate(int fd, off_t length) {
+int fault_seam_fallocate(int fd, std::int64_t length) {
   TrackedFile* file = find(fd);
   if (file != nullptr && planned(*file, Call::reserve, ++file->reserves)) {
     errno = ENOSPC;
     return -1;
   }
-  return ::fallocate(fd, 0, 0, length);
+  return ::fallocate(fd, 0, 0, static_cast<off_t>(length));
 }
 
 int fault_seam_fsync(int fd) {
@@ -240,6 +242,54 @@ int fault_seam_close(int fd) {
   }
   return result;
 }
+
+}  // namespace nuvik::platform
+
+#else  // the plain calls
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/fault_seam.h"
+
+namespace nuvik::platform {
+
+void fault_seam_opened(int, std::string_view) {}
+
+std::int64_t fault_seam_read(int fd, void* data, std::size_t size) {
+  return ::read(fd, data, size);
+}
+
+std::int64_t fault_seam_write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+
+std::int64_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
+  return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
+
+int fault_seam_close(int fd) { return ::close(fd); }
+
+int fault_seam_fallocate(int fd, std::int64_t length) {
+  for (;;) {
+    const int result = ::fallocate(fd, 0, 0, static_cast<off_t>(length));
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
+
+int fault_seam_fsync(int fd) {
+  for (;;) {
+    const int result = ::fsync(fd);
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
+
+int fault_seam_rename(int, const char* from, const char* to) { return std::rename(from, to); }
+
+std::uint64_t fault_seam_segment_bytes() { return 0; }
 
 }  // namespace nuvik::platform
 

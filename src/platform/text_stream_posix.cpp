@@ -7,6 +7,7 @@
 
 #include "platform/fault_seam.h"
 #include "platform/text_stream.h"
+#include "platform/write_fully.h"
 
 namespace nuvik::platform {
 namespace {
@@ -65,23 +66,6 @@ void refill(TextReader& reader) {
     reader.error = errno;
     return;
   }
-}
-
-// 0, or the system's error number of the write that failed; `put` counts the bytes that went
-// out before it.
-int write_bytes(int fd, const char* data, std::size_t size, std::uint64_t& put_total) {
-  while (size > 0) {
-    const ssize_t put = fault_seam_write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (put == 0) return EIO;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-    put_total += static_cast<std::uint64_t>(put);
-  }
-  return 0;
 }
 
 void put_byte(TextWriter& writer, char c) {
@@ -272,7 +256,7 @@ bool flush_text(TextWriter& writer) {
   } else if (writer.counting_only) {
     writer.bytes_out += writer.used;
   } else {
-    writer.error = write_bytes(writer.fd, writer.buffer.data(), writer.used, writer.bytes_out);
+    writer.error = write_fully(writer.fd, {writer.buffer.data(), writer.used}, &writer.bytes_out);
     writer.failed = writer.error != 0;
   }
   writer.used = 0;
