@@ -83,6 +83,9 @@ SizeResult size_bulletin(FileHandle& file, std::uint64_t length);
 // content, so that no old byte follows new ones; when nothing new was written and the old
 // content is still whole, the file keeps its old length instead. Devices are left alone.
 void end_failed_bulletin(FileHandle& file, std::uint64_t written);
+// Moves an open file's offset, where its next sequential read starts. False, with the system's
+// error number in `error`, when the file cannot seek (a pipe).
+bool set_file_offset(int fd, std::uint64_t offset, int& error);
 // Closes the file (a closed handle is left alone). False when the close reported an error.
 bool close_file(FileHandle& file);
 

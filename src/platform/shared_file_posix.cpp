@@ -267,6 +267,12 @@ void end_failed_bulletin(FileHandle& file, std::uint64_t written) {
   (void)truncate_retrying(file.fd, static_cast<off_t>(end));
 }
 
+bool set_file_offset(int fd, std::uint64_t offset, int& error) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+  error = errno;
+  return false;
+}
+
 bool close_file(FileHandle& file) {
   if (!file.is_open()) return true;
   const int fd = file.fd;

@@ -1,3 +1,6 @@
+#include "platform/program_entry.h"
 #include "preview/preview_run.h"
 
-int main(int argc, char** argv) { return nuvik::preview::run_preview(argc, argv); }
+int nuvik::platform::program_main(int argc, char** argv) {
+  return nuvik::preview::run_preview(argc, argv);
+}

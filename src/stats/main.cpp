@@ -1,3 +1,6 @@
+#include "platform/program_entry.h"
 #include "stats/stats_run.h"
 
-int main(int argc, char** argv) { return nuvik::stats::run_stats(argc, argv); }
+int nuvik::platform::program_main(int argc, char** argv) {
+  return nuvik::stats::run_stats(argc, argv);
+}

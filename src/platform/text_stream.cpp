@@ -1,11 +1,12 @@
-// POSIX side of the DOS text streams: block reads and writes on a file descriptor.
-#include <sys/stat.h>
-#include <unistd.h>
+// The DOS text streams: block reads and writes on an open file, through the fault seam's calls,
+// so the same code serves every system.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/fault_seam.h"
+#include "platform/process.h"
+#include "platform/shared_file.h"
 #include "platform/text_stream.h"
 #include "platform/write_fully.h"
 
@@ -18,9 +19,8 @@ namespace {
 bool ended_below_what_was_read(const TextReader& reader) {
   if (reader.by_position) return false;
   if (reader.bytes_read < reader.known_length) return true;
-  struct stat info {};
-  return ::fstat(reader.fd, &info) == 0 && S_ISREG(info.st_mode) &&
-         static_cast<std::uint64_t>(info.st_size) < reader.bytes_read;
+  std::uint64_t length = 0;
+  return regular_file_length(reader.fd, length) && length < reader.bytes_read;
 }
 
 // Moves the unread bytes to the front and reads more behind them. Sets source_done at the end
@@ -44,9 +44,9 @@ void refill(TextReader& reader) {
       room = static_cast<std::size_t>(
           std::min<std::uint64_t>(room, reader.range_end - reader.bytes_read));
     }
-    const ssize_t got = reader.by_position
-                            ? fault_seam_pread(reader.fd, write_at, room, reader.bytes_read)
-                            : fault_seam_read(reader.fd, write_at, room);
+    const std::int64_t got = reader.by_position
+                                 ? fault_seam_pread(reader.fd, write_at, room, reader.bytes_read)
+                                 : fault_seam_read(reader.fd, write_at, room);
     if (got > 0) {
       reader.last += got;
       reader.bytes_read += static_cast<std::uint64_t>(got);
@@ -81,10 +81,8 @@ TextReader text_reader_for_fd(int fd, std::span<char> buffer) {
   reader.buffer = buffer;
   reader.next = buffer.data();
   reader.last = buffer.data();
-  struct stat info {};
-  if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    reader.known_length = static_cast<std::uint64_t>(info.st_size);
-  }
+  std::uint64_t length = 0;
+  if (regular_file_length(fd, length)) reader.known_length = length;
   return reader;
 }
 
@@ -103,9 +101,10 @@ std::uint64_t reader_offset(const TextReader& reader) {
 
 bool move_reader_to(TextReader& reader, std::uint64_t offset) {
   if (reader.fd < 0 || reader.failed) return false;
-  if (!reader.by_position && ::lseek(reader.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  int error = 0;
+  if (!reader.by_position && !set_file_offset(reader.fd, offset, error)) {
     reader.failed = true;
-    reader.error = errno;
+    reader.error = error;
     return false;
   }
   reader.bytes_read = offset;
@@ -117,7 +116,7 @@ bool move_reader_to(TextReader& reader, std::uint64_t offset) {
 
 std::int64_t read_file_at(int fd, std::uint64_t offset, std::span<char> data) {
   for (;;) {
-    const ssize_t got = fault_seam_pread(fd, data.data(), data.size(), offset);
+    const std::int64_t got = fault_seam_pread(fd, data.data(), data.size(), offset);
     if (got >= 0 || errno != EINTR) return got;
   }
 }
