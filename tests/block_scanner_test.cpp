@@ -527,7 +527,9 @@ TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
   }
 }
 
-// The vector pass and the portable pass give the same bits and the same verdict.
+// The vector pass and the portable pass give the same bits and the same verdict. The vector
+// file is built on x86 processors only.
+#if defined(__x86_64__) || defined(__i386__)
 TEST(BlockScanner, BitmapPassesAgree) {
   if (!nuvik::scan::vector_bitmaps_usable()) GTEST_SKIP() << "no AVX2 here";
   constexpr std::size_t kWords = 64;
@@ -566,6 +568,7 @@ TEST(BlockScanner, BitmapPassesAgree) {
     ASSERT_EQ(a.carry, b.carry);
   }
 }
+#endif
 
 // What a progress bar sees of the scan: the count at each record date and at each merge of a
 // segment, all taken while the scan runs.
