@@ -42,10 +42,15 @@ struct ReplacePlan {
 
 // The new file of a whole replacement, beside its target under a name no BBS or web server shows:
 // ".<name>.nuvik-XXXXXX".
+// Its names are the system's own spelling, for the service alone to use: the bytes as they are
+// on POSIX, UTF-8 on Windows (where a link's target may have a name code page 437 cannot spell).
 struct NewFile {
   FileHandle file;     // open for writing, held with the same locks as a bulletin
   std::string path;    // the new file's own name
   std::string target;  // the name it is renamed to
+  // The old file, open and held. Where the system cannot rename over a file that this process
+  // holds open (Windows), commit_new_file closes it just before the rename.
+  FileHandle* old = nullptr;
   [[nodiscard]] bool is_open() const { return file.is_open(); }
 };
 
@@ -54,7 +59,7 @@ struct NewFile {
 // knows the file by. False when the file is to be written in place instead (`reason` says why);
 // nothing is left behind then. Left-over new files of a killed run beside the target are removed
 // first (see remove_leftover_new_files).
-bool make_new_file(std::string_view path, const FileHandle& old, std::string_view fault_name,
+bool make_new_file(std::string_view path, FileHandle& old, std::string_view fault_name,
                    NewFile& out, InPlaceReason& reason);
 // Starts writing the new file's content out to the disk without waiting for it, so that the
 // syncs of several new files overlap.
@@ -62,7 +67,10 @@ void start_writing_out(NewFile& out);
 // Forces the new file's content to the disk before it takes the old one's place. False (error
 // set in out.file) when it could not.
 bool sync_new_file(NewFile& out);
-// Renames the new file over its target. False (error set) leaves the target as it was.
+// Renames the new file over its target. False (error set) leaves the target as it was. On
+// Windows the old file is let go first, and a rename that another program's open of the old file
+// refuses is tried again for about a second; a rename that still fails leaves the old file as it
+// was, no longer held.
 bool commit_new_file(NewFile& out);
 // Forces the directories of these targets to the disk, each once, so that their renames survive
 // a power cut. A file system that cannot sync a directory keeps the renames whole all the same.

@@ -150,30 +150,6 @@ void sync_directory(const std::string& directory) {
 
 }  // namespace
 
-std::string_view in_place_reason_text(InPlaceReason reason) {
-  switch (reason) {
-    case InPlaceReason::none:
-      return {};
-    case InPlaceReason::not_regular:
-      return "it is not a regular file";
-    case InPlaceReason::hard_links:
-      return "it has other hard links";
-    case InPlaceReason::directory_not_writable:
-      return "its directory is not writable";
-    case InPlaceReason::sticky_directory:
-      return "its directory is sticky and not yours";
-    case InPlaceReason::owner_or_group:
-      return "a new file could not keep its owner and group";
-    case InPlaceReason::attributes:
-      return "a new file could not keep its extended attributes";
-    case InPlaceReason::name_too_long:
-      return "its name is too long for a new file beside it";
-    case InPlaceReason::not_found:
-      return "it cannot be looked at";
-  }
-  return {};
-}
-
 ReplacePlan plan_replacement(std::string_view path) {
   ReplacePlan plan;
   const std::string c_path(path);
@@ -205,7 +181,7 @@ ReplacePlan plan_replacement(std::string_view path) {
   return plan;
 }
 
-bool make_new_file(std::string_view path, const FileHandle& old, std::string_view fault_name,
+bool make_new_file(std::string_view path, FileHandle& old, std::string_view fault_name,
                    NewFile& out, InPlaceReason& reason) {
   out = NewFile{};
   const ReplacePlan plan = plan_replacement(path);
@@ -229,6 +205,7 @@ bool make_new_file(std::string_view path, const FileHandle& old, std::string_vie
   out.file.fd = fd;
   out.path = name;
   out.target = plan.target;
+  out.old = &old;
   if (!hold_exclusively(out.file) || !take_old_files_place(old.fd, fd, reason)) {
     if (reason == InPlaceReason::none) reason = InPlaceReason::not_found;
     discard_new_file(out);

@@ -144,10 +144,6 @@ bool identify_path(std::string_view path, FileIdentity& identity) {
   return true;
 }
 
-bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.known && b.known && a.regular && b.regular && a.device == b.device && a.inode == b.inode;
-}
-
 BulletinProbe probe_bulletin(std::string_view path) {
   BulletinProbe probe;
   PathBuffer c_path;

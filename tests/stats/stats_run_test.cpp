@@ -55,8 +55,8 @@ Output run(const fs::path& dir, std::vector<std::string> args) {
   std::fflush(stderr);
   const int saved_out = ::dup(1);
   const int saved_err = ::dup(2);
-  const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = ::open((dir / "out").string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open((dir / "err").string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ::dup2(out, 1);
   ::dup2(err, 2);
   nuvik::stats::set_pass_hook(call_between);
