@@ -6,15 +6,29 @@
 # --version, its size and initialised data, and every manual page through man. The packages land
 # in build-deb/.
 #
-#   tools/build-deb.sh
+#   tools/build-deb.sh [ARCH]
+#
+# With ARCH (arm64) the packages are cross-built for it (dpkg-buildpackage -a), and what they
+# install runs under qemu.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 version=$(dpkg-parsechangelog -S Version)
 upstream=${version%-*}
-arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+build_arch=$(dpkg-architecture -q DEB_BUILD_ARCH)
+arch=${1:-$(dpkg-architecture -q DEB_HOST_ARCH)}
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
+cross=()
+run=()
+size=size
+if [[ $arch != "$build_arch" ]]; then
+  cross=(-a "$arch")
+  triplet=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+  size=$triplet-size
+  # As the cross build's tests run its programs: the cross C library first (tools/cross/).
+  run=("qemu-${triplet%%-*}" -L "/usr/$triplet" -E "LD_LIBRARY_PATH=/usr/$triplet/lib")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +43,7 @@ mkdir -p "$root/build-deb"
 log=$root/build-deb/build.log
 (cd "$source_dir" &&
   DEB_BUILD_OPTIONS="nocheck parallel=$jobs" DEB_BUILD_PROFILES=nocheck \
-    dpkg-buildpackage -us -uc -b >"$log" 2>&1) || {
+    dpkg-buildpackage "${cross[@]}" -us -uc -b >"$log" 2>&1) || {
   tail -40 "$log"
   echo "dpkg-buildpackage failed (whole log in build-deb/build.log)" >&2
   exit 1
@@ -63,10 +77,10 @@ unpacked=$work/unpacked
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$unpacked"; done
 (cd "$unpacked" && find . -type f | LC_ALL=C sort)
 for program in nuvik nuvik-stats nuvik-preview; do
-  "$unpacked/usr/bin/$program" --version | head -1
+  "${run[@]}" "$unpacked/usr/bin/$program" --version | head -1
   # Small programs, with no large initialised data.
   bytes=$(stat -c %s "$unpacked/usr/bin/$program")
-  data=$(size -A "$unpacked/usr/bin/$program" | awk '$1 == ".data" { print $2 }')
+  data=$("$size" -A "$unpacked/usr/bin/$program" | awk '$1 == ".data" { print $2 }')
   echo "$program: $bytes bytes, .data $data bytes"
   ((bytes < 1536 * 1024)) || { echo "$program is over 1.5 MB" >&2; exit 1; }
   ((data < 64 * 1024)) || { echo "$program has $data bytes of initialised data" >&2; exit 1; }

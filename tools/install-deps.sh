@@ -2,12 +2,17 @@
 # Installs the Debian packages of one set; does nothing when they are all there already, so it is
 # safe to run every time.
 #
-#   tools/install-deps.sh [build|test]
+#   tools/install-deps.sh [build|test|windows|arm64]
 #
 #   build  what building the program alone needs (tools/demo.sh): compiler, CMake, Ninja
 #   test   everything tools/test.sh and .ci/run need (the default): the build set, the test
 #          libraries, the preview's libraries, benchmarks, fuzzing, memcheck, formatting, the
 #          manual page lint and the Debian package tools
+#   windows  tools/cross.sh windows: MinGW-w64 (POSIX threads), wine, GoogleTest's sources,
+#          mandoc and zip for the release
+#   arm64  tools/cross.sh arm64: the arm64 cross compiler, qemu-user, and the target's libraries
+#          through multiarch (the arm64 architecture is added to dpkg first), with what
+#          dpkg-buildpackage needs to cross-build the package
 #
 # As root it runs apt-get itself, as another user through sudo; without sudo it prints the
 # apt-get line to run as root and exits 1.
@@ -27,11 +32,27 @@ test_packages=(
   debhelper dpkg-dev fakeroot lintian build-essential  # the Debian package
 )
 
+windows_packages=(
+  "${build_packages[@]}"
+  g++-mingw-w64-x86-64-posix wine wine64       # the compiler, and wine to run what it builds
+  libgtest-dev                                 # GoogleTest's sources, built for the target
+  mandoc zip                                   # the release: manual pages as HTML, the zip
+)
+arm64_packages=(
+  "${build_packages[@]}"
+  g++-aarch64-linux-gnu qemu-user pkg-config   # the compiler, qemu-aarch64 to run what it builds
+  libgtest-dev:arm64 libvterm-dev:arm64        # the tests, for the target
+  libpng-dev:arm64 libansilove-dev:arm64       # nuvik-preview, for the target
+  debhelper dpkg-dev fakeroot lintian pkgconf:arm64  # the package, cross-built
+)
+
 case $set_name in
   build) packages=("${build_packages[@]}") ;;
   test) packages=("${test_packages[@]}") ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  arm64) packages=("${arm64_packages[@]}") ;;
   *)
-    echo "usage: tools/install-deps.sh [build|test]" >&2
+    echo "usage: tools/install-deps.sh [build|test|windows|arm64]" >&2
     exit 2
     ;;
 esac
@@ -58,6 +79,10 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
+# The arm64 libraries come through multiarch: dpkg must know the architecture before apt looks.
+if [[ $set_name == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get update
 # env: sudo would drop a variable set in front of it.
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install_line[@]}"
