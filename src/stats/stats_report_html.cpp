@@ -195,6 +195,7 @@ std::int64_t scale_step(std::int64_t most) {
 struct Bar {
   std::string label;
   std::int64_t value = 0;
+  std::string tip;  // what the tooltip names; the label when empty
 };
 
 std::int64_t text_width(std::size_t chars) {
@@ -238,7 +239,7 @@ void bar_chart(std::string& out, std::string_view label, const std::vector<Bar>&
     if (bar.value > 0) {
       const std::int64_t bar_height = std::max<std::int64_t>(1, bar.value * height / top);
       rect(out, "bar", middle - width / 2, kBaseline - bar_height, width, bar_height,
-           bar.label + ": " + number);
+           (bar.tip.empty() ? bar.label : bar.tip) + ": " + number);
       if (text_width(number.size()) <= slot) {
         text(out, "value", middle, kBaseline - bar_height - kValueRise, number);
       }
@@ -303,7 +304,7 @@ void keyed_table(std::string& out, std::string_view id, std::string_view caption
 
 std::vector<Bar> bars_of(const std::vector<KeyedCount>& rows) {
   std::vector<Bar> bars;
-  for (const KeyedCount& row : rows) bars.push_back({row.key, row.logons});
+  for (const KeyedCount& row : rows) bars.push_back({row.key, row.logons, {}});
   return bars;
 }
 
@@ -352,18 +353,21 @@ void summary(std::string& out, const StatsReport& report) {
   out += "</dl>\n</section>\n";
 }
 
-std::vector<KeyedCount> hour_rows(const StatsTally& tally) {
-  std::vector<KeyedCount> rows;
-  for (std::size_t hour = 0; hour < kHours; ++hour)
-    rows.push_back({two_digits(hour), tally.hour[hour]});
-  return rows;
+// An hour as the summary names it: "20:00-20:59".
+std::string hour_span(std::size_t hour) {
+  return two_digits(hour) + ":00-" + two_digits(hour) + ":59";
 }
 
 void hour_section(std::string& out, const StatsTally& tally) {
-  std::vector<KeyedCount> rows = hour_rows(tally);
+  std::vector<KeyedCount> rows;
+  std::vector<Bar> bars;
+  for (std::size_t hour = 0; hour < kHours; ++hour) {
+    rows.push_back({two_digits(hour), tally.hour[hour]});
+    bars.push_back({two_digits(hour), tally.hour[hour], hour_span(hour)});
+  }
   section_start(out, "Hour of day");
   out += "<div class=\"pair\">\n";
-  bar_chart(out, "Bar chart of the logons per hour of the day", bars_of(rows));
+  bar_chart(out, "Bar chart of the logons per hour of the day", bars);
   // Logons without a readable hour have no bar, but a row: the table adds up to the total.
   if (tally.hour_unknown != 0) rows.push_back({std::string(kUnknownKey), tally.hour_unknown});
   keyed_table(out, "hour", "Logons per hour", "Hour", rows);
@@ -396,8 +400,8 @@ void heat_map(std::string& out, const StatsTally& tally) {
     for (std::size_t hour = 0; hour < kHours; ++hour) {
       const std::int64_t count = tally.weekday_hour[day][hour];
       const std::string shade = "c" + number_text(shade_of(count, most));
-      const std::string tip = std::string(kWeekdayNames[day]) + " " + two_digits(hour) + ":00-" +
-                              two_digits(hour) + ":59: " + number_text(count);
+      const std::string tip =
+          std::string(kWeekdayNames[day]) + " " + hour_span(hour) + ": " + number_text(count);
       rect(out, shade, kHeatLeft + static_cast<std::int64_t>(hour) * kCellWidth, y,
            kCellWidth - kCellGap, kCellHeight - kCellGap, tip);
     }
