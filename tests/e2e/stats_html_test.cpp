@@ -1,9 +1,9 @@
 // Runs of the real nuvik-stats --format html. Each page of a table of reports (the example board,
 // an empty log, empty windows, hostile names) is read with libxml2's HTML parser: its tables must
-// hold the numbers of the JSON report of the same options, row for row, and nothing in it may
-// run or load anything. --output replaces a page only when the new one is whole. Where chromium
-// is installed, the browser must build the same tables from the page and draw it, in the light
-// and the dark scheme.
+// hold the numbers of the JSON report of the same options, row for row, its summary the text
+// report's lines, and nothing in it may run or load anything. --output replaces a page only when
+// the new one is whole. Where chromium is installed, the browser must build the same tables from
+// the page and draw it, in the light and the dark scheme.
 #include <fcntl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -57,6 +57,7 @@ struct Page {
   std::set<std::string> attributes;    // the name of every attribute
   std::string style;                   // the style sheets' text
   std::vector<std::string> cell_tips;  // the heat map's cells' tooltips, in page order
+  std::vector<std::pair<std::string, std::string>> summary;  // its terms and their values
 };
 
 std::string text_of(xmlNode* node) {
@@ -106,6 +107,8 @@ void walk(xmlNode* node, Page& page) {
       page.attributes.insert(reinterpret_cast<const char*>(attribute->name));
     }
     if (name == "h1") page.heading = text_of(node);
+    if (name == "dt") page.summary.push_back({text_of(node), ""});
+    if (name == "dd" && !page.summary.empty()) page.summary.back().second = text_of(node);
     if (name == "style") page.style += text_of(node);
     if (name == "table") {
       const std::string id = attribute_of(node, "id");
@@ -200,6 +203,20 @@ std::map<std::string, Rows> rows_of(const json_reader::Value& json,
     tables["top"].push_back({std::to_string(k + 1), name, caller.at("logons").number});
   }
   return tables;
+}
+
+// The summary lines of the text report, but for the log's path, which the page never shows: each
+// a label in 14 columns and its value.
+std::vector<std::pair<std::string, std::string>> text_summary(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::size_t start = text.find('\n') + 1;  // after the log's path
+  for (std::size_t end = text.find('\n', start); end != std::string::npos && end > start;
+       start = end + 1, end = text.find('\n', start)) {
+    std::string label = text.substr(start, 14);
+    label.erase(label.find_last_not_of(' ') + 1);
+    lines.push_back({label, text.substr(start + 14, end - start - 14)});
+  }
+  return lines;
 }
 
 // Nothing on the page runs, and nothing is fetched from anywhere.
@@ -314,6 +331,9 @@ TEST(StatsHtml, EveryTableHoldsTheJsonReportsNumbers) {
     args.insert(args.end(), {"--format", "json", row.log_path});
     const RunResult json_run = run_stats(dir.path, args);
     ASSERT_EQ(json_run.exit_code, 0) << json_run.err;
+    args[args.size() - 2] = "text";
+    const RunResult text_run = run_stats(dir.path, args);
+    ASSERT_EQ(text_run.exit_code, 0) << text_run.err;
     args[args.size() - 2] = "html";
     if (!row.title.empty()) args.insert(args.begin(), {"--title", row.title});
     const RunResult html_run = run_stats(dir.path, args);
@@ -331,6 +351,7 @@ TEST(StatsHtml, EveryTableHoldsTheJsonReportsNumbers) {
     const Page page = parse_page(html);
     ASSERT_TRUE(page.parsed);
     EXPECT_EQ(page.heading, row.heading);
+    EXPECT_EQ(page.summary, text_summary(text_run.out));
     expect_nothing_runs_or_loads(page);
     EXPECT_EQ(page.table_ids, kTableIds);
     const std::map<std::string, Rows> expected = rows_of(json_of(json_run), row.shown);
