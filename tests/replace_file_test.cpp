@@ -1,4 +1,4 @@
-#include "platform/replace_file.h"
+#include "platform/file_replace.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
