@@ -28,6 +28,12 @@ constexpr std::array<platform::OptionRule, 3> kOptions = {{
     {kVerbose, false},
 }};
 
+constexpr std::string_view kNotATerminal =
+    "standard output is not a terminal: give --png OUT.png or --term";
+// The bytes of a PNG picture would reach the terminal as control sequences and garbage.
+constexpr std::string_view kPictureToTerminal =
+    "standard output is a terminal: a PNG picture is not written to it";
+
 constexpr std::string_view kUsage =
     "Usage: nuvik-preview [--png OUT.png | --term] [--verbose] FILE\n"
     "\n"
@@ -35,8 +41,9 @@ constexpr std::string_view kUsage =
     "comes from the content, never from the file name: RIPscrip when a line begins with \"!|\",\n"
     "ANSI when the file holds escape sequences, else plain code page 437 text.\n"
     "\n"
-    "  --png OUT.png  draw the bulletin into OUT.png: ANSI and plain text in 80 columns of\n"
-    "                 9x16 cells (the IBM PC font), RIPscrip as its 640x350 screen\n"
+    "  --png OUT.png  draw the bulletin into OUT.png (\"-\": to standard output, which must not\n"
+    "                 be a terminal): ANSI and plain text in 80 columns of 9x16 cells (the\n"
+    "                 IBM PC font), RIPscrip as its 640x350 screen\n"
     "  --term         show it here: text in UTF-8 with its colors, RIPscrip in half blocks\n"
     "                 (24-bit color) fitted to the terminal's width\n"
     "  --verbose      say on standard error which form was found and, for RIPscrip, which\n"
@@ -82,6 +89,10 @@ int report_usage_error(const PreviewRequest& request) {
   return kExitUsage;
 }
 
+bool picture_to_standard_output(const PreviewRequest& request) {
+  return request.output == PreviewOutput::png && request.picture_path == kStandardOutputName;
+}
+
 int write_out(std::string_view text) {
   if (platform::write_standard_output(text)) return kExitShown;
   platform::MessageLine line = line_about({});
@@ -93,6 +104,7 @@ int write_out(std::string_view text) {
 // Whether --png names the bulletin itself, however spelt (a link, "./", ".."): the picture would
 // be written over the file it shows. Devices are never the same file here, as for nuvik.
 bool picture_replaces_bulletin(const PreviewRequest& request) {
+  if (picture_to_standard_output(request)) return false;
   platform::FileIdentity picture;
   platform::FileIdentity bulletin;
   return platform::identify_path(request.picture_path, picture) &&
@@ -112,6 +124,11 @@ int refuse_picture_over_bulletin(const PreviewRequest& request) {
 
 int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
   std::string error;
+  if (picture_to_standard_output(request)) {
+    std::string bytes;
+    if (!encode_png(picture, bytes, error)) return fail("cannot write ", "-", error);
+    return write_out(bytes);
+  }
   if (!write_png(std::string(request.picture_path), picture, error)) {
     return fail("cannot write ", request.picture_path, error);
   }
@@ -178,8 +195,7 @@ int show_text(const PreviewRequest& request, std::string_view bytes, BulletinFor
 
 std::string_view preview_usage() { return kUsage; }
 
-PreviewRequest read_preview_command_line(int argc, const char* const* argv,
-                                         bool output_is_terminal) {
+PreviewRequest read_preview_command_line(int argc, const char* const* argv) {
   const platform::CommandLine line = platform::parse_command_line(argc, argv, kOptions);
   if (line.help) {
     PreviewRequest request;
@@ -199,12 +215,11 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv,
   if (png != nullptr && term) return usage_error("--png and --term cannot be used together");
   if (png != nullptr && png->value.empty()) return usage_error("needs a file name", kPng);
   if (!line.has_operand) return usage_error("no FILE given");
-  if (png == nullptr && !term && !output_is_terminal) {
-    return usage_error("standard output is not a terminal: give --png OUT.png or --term");
-  }
   PreviewRequest request;
   request.action = PreviewAction::show;
-  request.output = png != nullptr ? PreviewOutput::png : PreviewOutput::terminal;
+  request.output = png != nullptr ? PreviewOutput::png
+                   : term         ? PreviewOutput::terminal
+                                  : PreviewOutput::terminal_if_one;
   if (png != nullptr) request.picture_path = png->value;
   request.bulletin_path = line.operand;
   request.verbose = line.find(kVerbose) != nullptr;
@@ -212,8 +227,7 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv,
 }
 
 int run_preview(int argc, const char* const* argv) {
-  const PreviewRequest request =
-      read_preview_command_line(argc, argv, platform::standard_output_is_terminal());
+  PreviewRequest request = read_preview_command_line(argc, argv);
   switch (request.action) {
     case PreviewAction::help:
       return write_out(kUsage);
@@ -228,6 +242,15 @@ int run_preview(int argc, const char* const* argv) {
   std::string error;
   if (!read_bulletin(std::string(request.bulletin_path), bytes, error)) {
     return fail("cannot read ", request.bulletin_path, error);
+  }
+  // Only now the output: what is wrong with FILE is said first, as a user fixes it first.
+  if (request.output == PreviewOutput::terminal_if_one) {
+    if (!platform::standard_output_is_terminal())
+      return report_usage_error(usage_error(kNotATerminal));
+    request.output = PreviewOutput::terminal;
+  }
+  if (picture_to_standard_output(request) && platform::standard_output_is_terminal()) {
+    return report_usage_error(usage_error(kPictureToTerminal));
   }
   if (request.output == PreviewOutput::png && picture_replaces_bulletin(request)) {
     return refuse_picture_over_bulletin(request);

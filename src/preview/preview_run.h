@@ -14,11 +14,15 @@ inline constexpr int kExitFileFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 enum class PreviewAction { show, help, version, usage_error };
-enum class PreviewOutput { png, terminal };
+// Where the bulletin goes: a PNG picture (to standard output when its name is "-"), the
+// terminal, or the terminal when standard output is one (neither option given).
+enum class PreviewOutput { png, terminal, terminal_if_one };
+// The --png name that means standard output, as for most programs that write a file.
+inline constexpr std::string_view kStandardOutputName = "-";
 
 struct PreviewRequest {
   PreviewAction action = PreviewAction::usage_error;
-  PreviewOutput output = PreviewOutput::terminal;
+  PreviewOutput output = PreviewOutput::terminal_if_one;
   std::string_view picture_path;   // --png
   std::string_view bulletin_path;  // FILE
   bool verbose = false;
@@ -30,11 +34,11 @@ struct PreviewRequest {
 
 // Reads `nuvik-preview [--png OUT.png | --term] [--verbose] FILE` with the suite's parser.
 // --help, then --version, win over anything else given with them. Without --png or --term the
-// output is the terminal when `output_is_terminal`, else that is a usage error. Any arguments
+// output is terminal_if_one: whether standard output is a terminal is the run's to find out,
+// after FILE has been read, so that a missing FILE is what a user hears of first. Any arguments
 // give a request: an unknown option, a missing or empty value, --png with --term and a missing
 // FILE are usage errors with their words.
-[[nodiscard]] PreviewRequest read_preview_command_line(int argc, const char* const* argv,
-                                                       bool output_is_terminal);
+[[nodiscard]] PreviewRequest read_preview_command_line(int argc, const char* const* argv);
 
 // What --help shows.
 [[nodiscard]] std::string_view preview_usage();

@@ -15,7 +15,6 @@ using nuvik::preview::read_preview_command_line;
 
 struct CommandLineRow {
   std::vector<const char*> args;  // after the program name
-  bool output_is_terminal;
   PreviewRequest expected;
 };
 
@@ -44,47 +43,46 @@ PreviewRequest usage(std::string_view problem, std::string_view argument = {}) {
   return request;
 }
 
-constexpr std::string_view kNotATerminal =
-    "standard output is not a terminal: give --png OUT.png or --term";
-
 TEST(PreviewCommandLine, ReadsTheSuitesWay) {
   const PreviewOutput png = PreviewOutput::png;
   const PreviewOutput term = PreviewOutput::terminal;
+  // Neither option: the run looks at standard output once FILE has been read.
+  const PreviewOutput implied = PreviewOutput::terminal_if_one;
   const CommandLineRow rows[] = {
-      {{"--png", "out.png", "dow.ans"}, false, show(png, "dow.ans", "out.png")},
-      {{"--png=out.png", "dow.ans"}, false, show(png, "dow.ans", "out.png")},
-      {{"--term", "--verbose", "dow.rip"}, false, show(term, "dow.rip", {}, true)},
-      {{"--verbose", "--png", "a.png", "dow.asc"}, true, show(png, "dow.asc", "a.png", true)},
-      {{"dow.ans"}, true, show(term, "dow.ans")},
-      {{"--png", "a.png", "--png", "b.png", "x"}, false, show(png, "x", "b.png")},
+      {{"--png", "out.png", "dow.ans"}, show(png, "dow.ans", "out.png")},
+      {{"--png=out.png", "dow.ans"}, show(png, "dow.ans", "out.png")},
+      {{"--term", "--verbose", "dow.rip"}, show(term, "dow.rip", {}, true)},
+      {{"--verbose", "--png", "a.png", "dow.asc"}, show(png, "dow.asc", "a.png", true)},
+      {{"dow.ans"}, show(implied, "dow.ans")},
+      {{"--png", "a.png", "--png", "b.png", "x"}, show(png, "x", "b.png")},
       // A value may itself start with "--"; "--" ends the options; after FILE all is ignored.
-      {{"--png", "--term", "x"}, false, show(png, "x", "--term")},
-      {{"--term", "--", "--help"}, false, show(term, "--help")},
-      {{"--term", "x", "--frob", "--png"}, false, show(term, "x")},
-      {{"--help"}, false, only(PreviewAction::help)},
-      {{"--frob", "--help", "x"}, false, only(PreviewAction::help)},
-      {{"--version", "--png"}, false, only(PreviewAction::version)},
-      {{"--version", "--help"}, false, only(PreviewAction::help)},
-      {{"--frob", "x"}, false, usage("unknown option", "--frob")},
-      {{"--pngx", "a", "x"}, false, usage("unknown option", "--pngx")},
-      {{"-t", "x"}, true, show(term, "-t")},
-      {{"--png"}, false, usage("needs a value", "--png")},
-      {{"--png=", "x"}, false, usage("needs a file name", "--png")},
-      {{"--term=yes", "x"}, false, usage("takes no value", "--term")},
-      {{"--png", "a.png", "--term", "x"}, false, usage("--png and --term cannot be used together")},
-      {{"--term"}, false, usage("no FILE given")},
-      {{}, true, usage("no FILE given")},
-      {{"dow.ans"}, false, usage(kNotATerminal)},
-      {{"--verbose", "dow.ans"}, false, usage(kNotATerminal)},
+      {{"--png", "--term", "x"}, show(png, "x", "--term")},
+      {{"--term", "--", "--help"}, show(term, "--help")},
+      {{"--term", "x", "--frob", "--png"}, show(term, "x")},
+      {{"--help"}, only(PreviewAction::help)},
+      {{"--frob", "--help", "x"}, only(PreviewAction::help)},
+      {{"--version", "--png"}, only(PreviewAction::version)},
+      {{"--version", "--help"}, only(PreviewAction::help)},
+      {{"--frob", "x"}, usage("unknown option", "--frob")},
+      {{"--pngx", "a", "x"}, usage("unknown option", "--pngx")},
+      {{"-t", "x"}, show(implied, "-t")},
+      {{"--png", "-", "x"}, show(png, "x", "-")},
+      {{"--png"}, usage("needs a value", "--png")},
+      {{"--png=", "x"}, usage("needs a file name", "--png")},
+      {{"--term=yes", "x"}, usage("takes no value", "--term")},
+      {{"--png", "a.png", "--term", "x"}, usage("--png and --term cannot be used together")},
+      {{"--term"}, usage("no FILE given")},
+      {{}, usage("no FILE given")},
+      {{"--verbose", "dow.ans"}, show(implied, "dow.ans", {}, true)},
   };
   for (const CommandLineRow& row : rows) {
     std::vector<const char*> argv = {"nuvik-preview"};
     argv.insert(argv.end(), row.args.begin(), row.args.end());
     std::string shown;
     for (const char* arg : row.args) shown += std::string(arg) + " ";
-    SCOPED_TRACE(shown + (row.output_is_terminal ? "(terminal)" : "(pipe)"));
-    const PreviewRequest got = read_preview_command_line(static_cast<int>(argv.size()), argv.data(),
-                                                         row.output_is_terminal);
+    SCOPED_TRACE(shown);
+    const PreviewRequest got =
+        read_preview_command_line(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(got.action, row.expected.action);
     EXPECT_EQ(got.problem, row.expected.problem);
     EXPECT_EQ(got.problem_argument, row.expected.problem_argument);

@@ -77,6 +77,16 @@ TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
       {{"--term", "missing.ans"},
        kFileFailure,
        "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      // What is wrong with FILE comes first, before what is wrong with the output.
+      {{"missing.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      {{"--png", "no/such/dir/a.png", "missing.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      {{"--png", "-", "folder"},
+       kFileFailure,
+       "nuvik-preview: cannot read folder: Is a directory\n"},
       {{"--png", "a.png", "folder"},
        kFileFailure,
        "nuvik-preview: cannot read folder: Is a directory\n"},
@@ -226,6 +236,33 @@ TEST_F(PreviewProgram, WritesThroughTheStandardOutputItIsGiven) {
     EXPECT_TRUE(nuvik::preview::decode_png(bytes, drawn, error)) << error;
     EXPECT_EQ(names_starting(dir.path, "."), std::vector<std::string>{});
   }
+}
+
+// "--png -" is standard output: the picture goes there and no file named "-" is made; to a
+// terminal, where its bytes would be control sequences, it is refused once FILE has been read.
+TEST_F(PreviewProgram, WritesThePictureToStandardOutputForADash) {
+  for (const char* file : {"dow.rip", "dow.ans"}) {
+    SCOPED_TRACE(file);
+    const e2e::RunResult result = run({"--png", "-", file});
+    EXPECT_EQ(result.exit_code, kShown) << result.err;
+    EXPECT_EQ(result.err, "");
+    const e2e::RunResult to_file = run({"--png", "same.png", file});
+    ASSERT_EQ(to_file.exit_code, kShown) << to_file.err;
+    EXPECT_TRUE(result.out.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_TRUE(result.out == e2e::read_file(dir.path / "same.png"));
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "-"));
+  const auto refused = preview_test::run_with_terminal_output(
+      {"--png", "-", (dir.path / "dow.rip").string()}, 80, 24);
+  EXPECT_EQ(refused.exit_code, kUsageError);
+  EXPECT_EQ(refused.err,
+            "nuvik-preview: standard output is a terminal: a PNG picture is not written to it (see "
+            "nuvik-preview --help)\n");
+  EXPECT_EQ(refused.raw, "");
+  const auto missing =
+      preview_test::run_with_terminal_output({"--png", "-", "missing.rip"}, 80, 24);
+  EXPECT_EQ(missing.exit_code, kFileFailure);
+  EXPECT_EQ(missing.err, "nuvik-preview: cannot read missing.rip: No such file or directory\n");
 }
 
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
