@@ -37,10 +37,7 @@ constexpr std::uint64_t kStepWork = 2;
 // file of nothing but line feeds still ends within the render's limit.
 constexpr std::uint64_t kScrollShare = 64;
 
-RipRect visible(const RipCanvas& canvas) {
-  return {std::max(canvas.clip.left, 0), std::max(canvas.clip.top, 0),
-          std::min(canvas.clip.right, kRipWidth - 1), std::min(canvas.clip.bottom, kRipHeight - 1)};
-}
+RipRect visible(const RipCanvas& canvas) { return intersection(canvas.clip, kRipFullScreen); }
 
 bool is_empty(const RipRect& r) { return r.left > r.right || r.top > r.bottom; }
 
@@ -58,6 +55,8 @@ std::uint64_t area(int left, int top, int right, int bottom) {
   return static_cast<std::uint64_t>(right - left + 1) *
          static_cast<std::uint64_t>(bottom - top + 1);
 }
+
+std::uint64_t area(const RipRect& r) { return area(r.left, r.top, r.right, r.bottom); }
 
 std::size_t index_of(int x, int y) {
   return static_cast<std::size_t>(y) * kRipWidth + static_cast<std::size_t>(x);
@@ -248,6 +247,18 @@ int run_start(const std::uint8_t* row, int from) {
 
 }  // namespace
 
+RipRect intersection(RipRect r, RipRect clip) {
+  return {std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+          std::min(r.bottom, clip.bottom)};
+}
+
+RipRect corners_within(RipRect corners, RipRect clip) {
+  const RipRect ordered = {
+      std::min(corners.left, corners.right), std::min(corners.top, corners.bottom),
+      std::max(corners.left, corners.right), std::max(corners.top, corners.bottom)};
+  return intersection(ordered, clip);
+}
+
 void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode) {
   charge(canvas, 1);
   put_clipped(*canvas.screen, visible(canvas), x, y, color, mode);
@@ -282,13 +293,10 @@ void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen) 
 
 void fill_bar(RipCanvas canvas, RipRect corners, const RipFill& fill) {
   const RipRect clip = visible(canvas);
-  const int top = std::max(std::min(corners.top, corners.bottom), clip.top);
-  const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
-  const int left = std::min(corners.left, corners.right);
-  const int right = std::max(corners.left, corners.right);
+  const RipRect bar = corners_within(corners, clip);
   std::uint64_t visited = kCallWork;
-  for (int y = top; y <= bottom; ++y) {
-    visited += fill_span(*canvas.screen, clip, y, left, right, fill);
+  for (int y = bar.top; y <= bar.bottom; ++y) {
+    visited += fill_span(*canvas.screen, clip, y, bar.left, bar.right, fill);
   }
   charge(canvas, visited);
 }
@@ -539,20 +547,16 @@ void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_
 
 RipImage get_image(RipCanvas canvas, RipRect corners) {
   RipImage image;
-  const RipRect clip = visible(canvas);
   const RipScreen& screen = *canvas.screen;
-  const int left = std::max(std::min(corners.left, corners.right), clip.left);
-  const int right = std::min(std::max(corners.left, corners.right), clip.right);
-  const int top = std::max(std::min(corners.top, corners.bottom), clip.top);
-  const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
-  charge(canvas, kCallWork + area(left, top, right, bottom));
-  if (left > right || top > bottom) return image;
-  image.width = right - left + 1;
-  image.height = bottom - top + 1;
+  const RipRect r = corners_within(corners, visible(canvas));
+  charge(canvas, kCallWork + area(r));
+  if (is_empty(r)) return image;
+  image.width = r.right - r.left + 1;
+  image.height = r.bottom - r.top + 1;
   image.pixels.reserve(static_cast<std::size_t>(image.width) *
                        static_cast<std::size_t>(image.height));
-  for (int y = top; y <= bottom; ++y) {
-    const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y));
+  for (int y = r.top; y <= r.bottom; ++y) {
+    const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(r.left, y));
     image.pixels.insert(image.pixels.end(), row, row + image.width);
   }
   return image;
@@ -598,29 +602,25 @@ void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMod
 }
 
 void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color) {
-  const RipRect clip = visible(canvas);
-  const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
-  const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
-  charge(canvas, kCallWork + area(left, top, right, bottom));
-  for (int y = top; y <= bottom; ++y) fill_run(*canvas.screen, y, left, right, color);
+  const RipRect r = corners_within(rect, visible(canvas));
+  charge(canvas, kCallWork + area(r));
+  for (int y = r.top; y <= r.bottom; ++y) fill_run(*canvas.screen, y, r.left, r.right, color);
 }
 
 void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
-  const RipRect clip = visible(canvas);
-  const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
-  const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
-  charge(canvas, kCallWork + area(left, top, right, bottom) / kScrollShare);
-  if (left > right || rows <= 0) return;
+  const RipRect r = corners_within(rect, visible(canvas));
+  charge(canvas, kCallWork + area(r) / kScrollShare);
+  if (r.left > r.right || rows <= 0) return;
   RipScreen& screen = *canvas.screen;
-  for (int y = top; y <= bottom; ++y) {
+  for (int y = r.top; y <= r.bottom; ++y) {
     const int from = y + rows;
-    if (from > bottom) {
-      fill_run(screen, y, left, right, color);
+    if (from > r.bottom) {
+      fill_run(screen, y, r.left, r.right, color);
       continue;
     }
-    const auto source = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, from));
-    std::copy(source, source + (right - left + 1),
-              screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y)));
+    const auto source = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(r.left, from));
+    std::copy(source, source + (r.right - r.left + 1),
+              screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(r.left, y)));
   }
 }
 

@@ -21,6 +21,12 @@ struct RipRect {
 
 inline constexpr RipRect kRipFullScreen = {0, 0, kRipWidth - 1, kRipHeight - 1};
 
+// The part of `r` inside `clip`, both with their corners in order: empty (left above right or
+// top above bottom) when they do not meet.
+[[nodiscard]] RipRect intersection(RipRect r, RipRect clip);
+// The rectangle between two opposite corners given in any order, cut to `clip`.
+[[nodiscard]] RipRect corners_within(RipRect corners, RipRect clip);
+
 struct RipPoint {
   int x = 0, y = 0;
   bool operator==(const RipPoint&) const = default;
