@@ -157,44 +157,35 @@ void draw_label(RipCanvas canvas, RipRect box, RipRect outer, const RipButtonSty
 
 }  // namespace
 
-bool parse_button_style(std::string_view parameters, RipButtonStyle& style) {
-  RipParameters p{parameters};
+RipButtonStyle button_style_from(const RipArguments& style) {
+  const auto& n = style.number;
   RipButtonStyle s;
-  s.width = p.number(2);
-  s.height = p.number(2);
-  const int place = p.number(2);
-  s.place = place >= 0 && place <= static_cast<int>(RipLabelPlace::below)
-                ? static_cast<RipLabelPlace>(place)
+  s.width = n[0];
+  s.height = n[1];
+  s.place = n[2] >= 0 && n[2] <= static_cast<int>(RipLabelPlace::below)
+                ? static_cast<RipLabelPlace>(n[2])
                 : RipLabelPlace::center;
-  s.flags = p.number(4);
-  s.bevel_size = p.number(2);
-  s.label_color = color(p.number(2));
-  s.shadow_color = color(p.number(2));
-  s.bright = color(p.number(2));
-  s.dark = color(p.number(2));
-  s.surface = color(p.number(2));
-  s.group = p.number(2);
-  s.flags2 = p.number(2);
-  s.hot_key_color = color(p.number(2));
-  s.corner_color = color(p.number(2));
-  // The reserved field at the end is not needed.
-  if (!p.complete) return false;
-  style = s;
-  return true;
+  s.flags = n[3];
+  s.bevel_size = n[4];
+  s.label_color = color(n[5]);
+  s.shadow_color = color(n[6]);
+  s.bright = color(n[7]);
+  s.dark = color(n[8]);
+  s.surface = color(n[9]);
+  s.group = n[10];
+  s.flags2 = n[11];
+  s.hot_key_color = color(n[12]);
+  s.corner_color = color(n[13]);
+  return s;
 }
 
-bool parse_button(std::string_view parameters, RipButton& button) {
-  RipParameters p{parameters};
+RipButton button_from(const RipArguments& button) {
+  const auto& n = button.number;
   RipButton b;
-  b.box.left = p.number(2);
-  b.box.top = p.number(2);
-  b.box.right = p.number(2);
-  b.box.bottom = p.number(2);
-  b.hot_key = p.number(2);
-  b.flags = p.number(1);
-  p.number(1);  // reserved
-  if (!p.complete) return false;
-  std::string_view text = p.rest();
+  b.box = {n[0], n[1], n[2], n[3]};
+  b.hot_key = n[4];
+  b.flags = n[5];
+  std::string_view text = button.text;
   const std::size_t first = text.find(kBlockSeparator);
   b.icon = text.substr(0, first);
   if (first != std::string_view::npos) {
@@ -205,8 +196,7 @@ bool parse_button(std::string_view parameters, RipButton& button) {
       b.host_command = text.substr(second + kBlockSeparator.size());
     }
   }
-  button = b;
-  return true;
+  return b;
 }
 
 RipButtonResult draw_button(RipCanvas canvas, RipPoint origin, RipButtonStyle& style,
@@ -240,10 +230,7 @@ RipButtonResult draw_button(RipCanvas canvas, RipPoint origin, RipButtonStyle& s
   if ((style.flags & kButtonChisel) != 0) draw_chisel(canvas, box, style);
   if ((style.flags & kButtonSunken) != 0) frame(canvas, grown(box, -1), style.dark, style.bright);
   if ((style.flags & kButtonAutoStamp) != 0) {
-    const RipRect seen = {
-        std::max(outer.left, canvas.clip.left), std::max(outer.top, canvas.clip.top),
-        std::min(outer.right, canvas.clip.right), std::min(outer.bottom, canvas.clip.bottom)};
-    clipboard = get_image(canvas, seen);
+    clipboard = get_image(canvas, intersection(outer, canvas.clip));
     style.flags &= ~(kButtonIcon | kButtonPlain | kButtonChisel | kButtonBevel | kButtonAutoStamp |
                      kButtonSunken);
     style.flags |= kButtonClipboard;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "preview/rip_decode.h"
 #include "preview/rip_draw.h"
 
 namespace nuvik::preview {
@@ -49,14 +50,14 @@ struct RipButton {
   std::string_view icon, label, host_command;
 };
 
-// Reads the parameters of a button style command; false when any field is missing. Colors are
+// The style command's record from its fields as the command table splits them. Colors are
 // kept to 0-15 and an unknown label place becomes the center.
-bool parse_button_style(std::string_view parameters, RipButtonStyle& style);
+[[nodiscard]] RipButtonStyle button_style_from(const RipArguments& style);
 
-// Reads the parameters of a button command: four corners, hot key, flags, a reserved digit and
-// up to three texts split at "<>" (icon file, label, host command; the host command keeps any
-// later "<>"). False when a number is missing.
-bool parse_button(std::string_view parameters, RipButton& button);
+// The button command's record from its fields: four corners, hot key, flags, a reserved digit,
+// and its text split at "<>" into up to three texts (icon file, label, host command; the host
+// command keeps any later "<>").
+[[nodiscard]] RipButton button_from(const RipArguments& button);
 
 // What drawing a button did beyond the screen: whether it needed an icon file, which a preview
 // does not have (the label and effects are drawn all the same).

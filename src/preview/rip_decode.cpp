@@ -1,5 +1,7 @@
 #include "preview/rip_decode.h"
 
+#include <algorithm>
+
 namespace nuvik::preview {
 
 namespace {
@@ -149,6 +151,28 @@ int RipParameters::number(int digits) {
 
 std::string_view RipParameters::rest() const {
   return position >= text.size() ? std::string_view{} : text.substr(position);
+}
+
+bool split_arguments(std::string_view parameters, const RipLayout& layout, RipArguments& out) {
+  RipParameters p{parameters};
+  const std::size_t fields = std::min(layout.widths.size(), kRipMaxFields);
+  for (std::size_t i = 0; i < fields; ++i) out.number[i] = p.number(layout.widths[i] - '0');
+  if (!p.complete) return false;
+  out.point_count = 0;
+  if (layout.points && fields > 0) {
+    const int wanted = std::min(out.number[fields - 1], kRipMaxPoints);
+    while (out.point_count < wanted && !p.at_end()) {
+      const int x = p.number(2);
+      const int y = p.number(2);
+      if (!p.complete) break;
+      const auto at = 2 * static_cast<std::size_t>(out.point_count);
+      out.coordinates[at] = x;
+      out.coordinates[at + 1] = y;
+      ++out.point_count;
+    }
+  }
+  out.text = p.rest();
+  return true;
 }
 
 }  // namespace nuvik::preview

@@ -6,12 +6,37 @@
 #include <string>
 #include <string_view>
 
+#include "preview/rip_commands.h"
+
 namespace {
 
+using nuvik::preview::RipArguments;
 using nuvik::preview::RipButton;
 using nuvik::preview::RipButtonStyle;
 using nuvik::preview::RipImage;
 using nuvik::preview::RipScreen;
+
+// The button and style commands' fields, split as the command table lays them out; false, with
+// the record left as it was, when a field is missing (the renderer then does not run it).
+bool read_button(std::string_view parameters, RipButton& button) {
+  RipArguments fields;
+  if (!nuvik::preview::split_arguments(parameters, nuvik::preview::find_rip_command("1U")->layout,
+                                       fields)) {
+    return false;
+  }
+  button = nuvik::preview::button_from(fields);
+  return true;
+}
+
+bool read_style(std::string_view parameters, RipButtonStyle& style) {
+  RipArguments fields;
+  if (!nuvik::preview::split_arguments(parameters, nuvik::preview::find_rip_command("1B")->layout,
+                                       fields)) {
+    return false;
+  }
+  style = nuvik::preview::button_style_from(fields);
+  return true;
+}
 
 struct ButtonRow {
   std::string_view parameters;
@@ -42,7 +67,7 @@ TEST(RipButtons, ReadsTheButtonCommand) {
   for (const ButtonRow& row : rows) {
     SCOPED_TRACE(std::string(row.parameters));
     RipButton button;
-    ASSERT_EQ(nuvik::preview::parse_button(row.parameters, button), row.read);
+    ASSERT_EQ(read_button(row.parameters, button), row.read);
     if (!row.read) continue;
     EXPECT_EQ(button.box, row.box);
     EXPECT_EQ(button.hot_key, row.hot_key);
@@ -55,7 +80,7 @@ TEST(RipButtons, ReadsTheButtonCommand) {
 
 TEST(RipButtons, ReadsTheStyleCommand) {
   RipButtonStyle style;
-  ASSERT_TRUE(nuvik::preview::parse_button_style("00000200ZM030E000F080000020807000000", style));
+  ASSERT_TRUE(read_style("00000200ZM030E000F080000020807000000", style));
   RipButtonStyle expected;
   expected.place = nuvik::preview::RipLabelPlace::center;
   expected.flags = nuvik::preview::kButtonMouse | nuvik::preview::kButtonPlain | 2;
@@ -68,9 +93,9 @@ TEST(RipButtons, ReadsTheStyleCommand) {
   expected.corner_color = 7;
   EXPECT_EQ(style, expected);
   // A style with a field missing is refused and the old one kept; the reserved end may be.
-  EXPECT_FALSE(nuvik::preview::parse_button_style("00000200ZM030E000F0800000208", style));
+  EXPECT_FALSE(read_style("00000200ZM030E000F0800000208", style));
   EXPECT_EQ(style, expected);
-  EXPECT_TRUE(nuvik::preview::parse_button_style("0000050000000F000F08000000000F07", style));
+  EXPECT_TRUE(read_style("0000050000000F000F08000000000F07", style));
   EXPECT_EQ(style.place, nuvik::preview::RipLabelPlace::center);  // 5 is no place
 }
 

@@ -1,0 +1,74 @@
+// The RIP commands the renderer knows, each declared once in one table: its name (level digits
+// and letter), its parameter layout, whether it draws inside the viewport, and its handler; and
+// the terminal's drawing state that the handlers share. No I/O.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "preview/rip_buttons.h"
+#include "preview/rip_decode.h"
+#include "preview/rip_draw.h"
+#include "preview/rip_render.h"
+#include "preview/rip_text_window.h"
+
+namespace nuvik::preview {
+
+struct RipTextRegion {
+  bool open = false;
+  RipRect box;
+  int next_top = 0;
+};
+
+// The terminal as the commands leave it: the screen, the viewport and pens, the clipboard, the
+// text window and the report of what was not drawn.
+struct RipTerminal {
+  RipTerminal(RipScreen& on, RipReport* to);
+
+  RipScreen& screen;
+  RipReport* report;
+  RipRect viewport = kRipFullScreen;
+  bool viewport_on = true;
+  RipPen pen;
+  RipFill fill;
+  std::array<std::uint8_t, 8> custom_pattern{};
+  int font_size = 1;
+  bool vertical_text = false;
+  RipPoint position;  // the drawing position, from the viewport's corner
+  RipButtonStyle button_style;
+  RipImage clipboard;
+  RipTextWindow text;
+  RipTextRegion region;
+  std::uint64_t work = 0;  // done so far, as RipCanvas counts it, against the render's limit
+
+  [[nodiscard]] RipCanvas canvas() { return {&screen, viewport, &work}; }
+  [[nodiscard]] RipCanvas whole_screen() { return {&screen, kRipFullScreen, &work}; }
+  [[nodiscard]] RipPoint at(int x, int y) const { return {viewport.left + x, viewport.top + y}; }
+};
+
+using RipHandler = void (*)(RipTerminal&, const RipArguments&);
+
+struct RipCommand {
+  std::string_view name;  // "L", "1U", "9\x1b"
+  RipLayout layout;
+  // Drawn inside the viewport: read but not run while the viewport is switched off.
+  bool in_viewport = false;
+  RipHandler run = nullptr;
+};
+
+// The whole table, and its entry for a command name (null for a command the renderer does not
+// know).
+[[nodiscard]] std::span<const RipCommand> rip_commands();
+[[nodiscard]] const RipCommand* find_rip_command(std::string_view name);
+
+// The palette a terminal starts with and goes back to on a reset.
+[[nodiscard]] std::array<Rgb, 16> default_rip_palette();
+
+// Lists a command in the report as not drawn, once; `name` is shown with bytes outside
+// printable ASCII as \xNN.
+void report_not_drawn(RipTerminal& t, std::string_view name);
+
+}  // namespace nuvik::preview
