@@ -87,6 +87,13 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"erase view", NO_TEXT "!|B0000ZZZZ|v0A0A1E1E|E", 0, 0, 639, 349, 640 * 350 - 41 * 41},
       {"clipboard copy and paste", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P1E1E000", 10, 10, 59, 59,
        200},
+      {"paste in XOR over itself clears it", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P0A0A010", 640, 350,
+       -1, -1, 0},
+      {"paste in OR keeps what is there", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P0A0A020", 10, 10, 19,
+       19, 100},
+      // A filled oval whose center is on the viewport's left edge: nothing left of the edge.
+      {"filled oval cut at the viewport's left edge", NO_TEXT "!|v2S0AHR9P|o00140K0A", 100, 40, 120,
+       60, -1},
       {"paste off the screen's edge is not made", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1PHZ00000", 10,
        10, 19, 19, 100},
       {"region copy, whole bytes across", NO_TEXT "!|B0A0A0J0J|1G000A0J0J001E", 10, 10, 19, 59,
