@@ -24,9 +24,20 @@ constexpr std::array<int, 16> kDefaultRegisters = {0,  1,  2,  3,  4,  5,  20, 7
                                                    56, 57, 58, 59, 60, 61, 62, 63};
 constexpr std::uint8_t kColorMask = 0x0F;
 
-// The line patterns of line styles 0 to 3; style 4 brings its own.
+// The line patterns of line styles 0 to 3, high bit first along the line as the protocol gives
+// them; style 4 brings its own, which the terminal lays low bit first (its pictures show a custom
+// pattern the other way round from the protocol's words, and callers see the pictures).
 constexpr std::array<std::uint16_t, 4> kLinePatterns = {0xFFFF, 0x3333, 0x1E3F, 0x1F1F};
 constexpr int kCustomLineStyle = 4;
+
+// A pattern read the other way along the line.
+std::uint16_t reversed(std::uint16_t pattern) {
+  std::uint16_t out = 0;
+  for (int bit = 0; bit < 16; ++bit) {
+    out = static_cast<std::uint16_t>((out << 1) | ((pattern >> bit) & 1U));
+  }
+  return out;
+}
 // The fill patterns of fill styles 0 to 11; style 12 is the last custom pattern.
 constexpr std::array<std::array<std::uint8_t, 8>, 12> kFillPatterns = {{
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
@@ -312,7 +323,7 @@ void line_style(RipTerminal& t, const RipArguments& a) {
   const int style = a.number[0];
   t.pen.pattern = style == kCustomLineStyle ? static_cast<std::uint16_t>(a.number[1] & 0xFFFF)
                   : style >= 0 && style < static_cast<int>(kLinePatterns.size())
-                      ? kLinePatterns[static_cast<std::size_t>(style)]
+                      ? reversed(kLinePatterns[static_cast<std::size_t>(style)])
                       : kLinePatterns[0];
   t.pen.thickness = a.number[2];
 }

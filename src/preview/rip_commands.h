@@ -30,6 +30,7 @@ struct RipTerminal {
 
   RipScreen& screen;
   RipReport* report;
+  RipFiles* files = nullptr;  // the caller's fonts and icons, when there are any
   RipRect viewport = kRipFullScreen;
   bool viewport_on = true;
   RipPen pen;

@@ -17,9 +17,6 @@ namespace nuvik::preview {
 namespace {
 
 constexpr std::uint8_t kColorMask = 0x0F;
-// Lines whose ends lie farther out than this are cut to the clip rectangle before they are
-// stepped, so their cost never depends on how far out they reach.
-constexpr int kMaxSteppedCoordinate = 4096;
 // A thick pen is three pixels across.
 constexpr int kThickPen = 3;
 // The work budget counts pixels visited; the steps that cost more than setting a pixel in a solid
@@ -103,60 +100,76 @@ std::uint64_t fill_span(RipScreen& screen, const RipRect& clip, int y, int x0, i
   return 1 + kStepWork * area(x0, y, x1, y);
 }
 
-// Cuts the segment to `r` (Liang-Barsky); false when nothing of it is inside.
-bool cut_to(const RipRect& r, double& x0, double& y0, double& x1, double& y1) {
-  const double dx = x1 - x0, dy = y1 - y0;
-  double t0 = 0.0, t1 = 1.0;
-  const std::array<double, 4> p = {-dx, dx, -dy, dy};
-  const std::array<double, 4> q = {x0 - r.left, r.right - x0, y0 - r.top, r.bottom - y0};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      t0 = std::max(t0, t);
+// Which sides of `r` a point lies beyond, one bit each in the order the cut looks at them.
+constexpr unsigned kLeftOf = 1, kRightOf = 2, kAbove = 4, kBelow = 8;
+// A cut moves each end onto at most a vertical and a horizontal side, and one more pair when
+// the first cut lands beyond another side; past that the segment is taken as missing.
+constexpr int kMaxCuts = 8;
+
+unsigned outside(const RipRect& r, RipPoint p) {
+  return (p.x < r.left ? kLeftOf : 0U) | (p.x > r.right ? kRightOf : 0U) |
+         (p.y < r.top ? kAbove : 0U) | (p.y > r.bottom ? kBelow : 0U);
+}
+
+// Cuts the segment to `r` as the terminal does before it draws a line: while an end lies
+// outside, that end (the first one first) moves to where the line meets its first side beyond
+// it, in the order left, right, top, bottom. The meeting point is worked out from the moved end
+// with the slope of the whole segment as given, truncated toward zero; the terminal takes the
+// slope from the uncut ends even when an end has moved already, and its pictures show the
+// pixels that gives. False when nothing of the segment is inside.
+bool cut_line(const RipRect& r, RipPoint& a, RipPoint& b) {
+  const long dx = b.x - a.x, dy = b.y - a.y;
+  for (int cut = 0; cut < kMaxCuts; ++cut) {
+    const unsigned out_a = outside(r, a), out_b = outside(r, b);
+    if ((out_a | out_b) == 0) return true;
+    if ((out_a & out_b) != 0) return false;
+    RipPoint& end = out_a != 0 ? a : b;
+    const unsigned out = out_a != 0 ? out_a : out_b;
+    if ((out & (kLeftOf | kRightOf)) != 0) {
+      const int edge = (out & kLeftOf) != 0 ? r.left : r.right;
+      end.y += static_cast<int>(dy * (edge - end.x) / dx);
+      end.x = edge;
     } else {
-      t1 = std::min(t1, t);
+      const int edge = (out & kAbove) != 0 ? r.top : r.bottom;
+      end.x += static_cast<int>(dx * (edge - end.y) / dy);
+      end.y = edge;
     }
-    if (t0 > t1) return false;
   }
-  const double sx = x0, sy = y0;
-  x0 = sx + t0 * dx;
-  y0 = sy + t0 * dy;
-  x1 = sx + t1 * dx;
-  y1 = sy + t1 * dy;
-  return true;
+  return false;
 }
 
-bool far_out(RipPoint p) {
-  return std::abs(p.x) > kMaxSteppedCoordinate || std::abs(p.y) > kMaxSteppedCoordinate;
-}
-
-// Returns the work it did: the points it stepped over.
+// Returns the work it did: the points it stepped over. The terminal steps every line from its
+// upper end (the left one on a row), one pixel along the longer axis at a time, and on an exact
+// half it takes the step along the shorter one; the pattern starts at that end with its lowest
+// bit.
 std::uint64_t thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b,
-                        const RipPen& pen, int pattern_phase) {
-  const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int error = dx - dy;
+                        const RipPen& pen) {
+  if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);
+  const int dx = std::abs(b.x - a.x), dy = b.y - a.y;
+  const int sx = a.x < b.x ? 1 : -1;
+  const bool across = dx >= dy;
+  const int major = across ? dx : dy, minor = across ? dy : dx;
+  int error = 2 * minor - major;
   int x = a.x, y = a.y;
-  for (int step = pattern_phase;; ++step) {
-    const unsigned bit = 15U - static_cast<unsigned>(step & 15);
+  for (int step = 0; step <= major; ++step) {
+    const auto bit = static_cast<unsigned>(step & 15);
     if (((pen.pattern >> bit) & 1U) != 0) put_clipped(screen, clip, x, y, pen.color, pen.mode);
-    if (x == b.x && y == b.y) {
-      return kStepWork * (static_cast<std::uint64_t>(step - pattern_phase) + 1);
+    if (error >= 0) {
+      if (across) {
+        ++y;
+      } else {
+        x += sx;
+      }
+      error -= 2 * major;
     }
-    const int twice = 2 * error;
-    if (twice > -dy) {
-      error -= dy;
+    error += 2 * minor;
+    if (across) {
       x += sx;
-    }
-    if (twice < dx) {
-      error += dx;
-      y += sy;
+    } else {
+      ++y;
     }
   }
+  return kStepWork * (static_cast<std::uint64_t>(major) + 1);
 }
 
 // Calls `emit(dx, dy)` for the points of one quadrant of the ellipse (dx, dy >= 0), from the top
@@ -266,28 +279,15 @@ void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode)
 
 void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen) {
   const RipRect clip = visible(canvas);
-  if (is_empty(clip)) return;
-  int phase = 0;
-  if (far_out(from) || far_out(to)) {
-    const RipRect around = {clip.left - kThickPen, clip.top - kThickPen, clip.right + kThickPen,
-                            clip.bottom + kThickPen};
-    double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-    if (!cut_to(around, x0, y0, x1, y1)) return;
-    const RipPoint cut_from = {static_cast<int>(std::lround(x0)),
-                               static_cast<int>(std::lround(y0))};
-    // Keep the pattern where the whole line would have it.
-    const double skipped = std::max(std::abs(x0 - from.x), std::abs(y0 - from.y));
-    phase = static_cast<int>(std::fmod(skipped, 16.0));
-    from = cut_from;
-    to = {static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};
-  }
-  charge(canvas, kCallWork + thin_line(*canvas.screen, clip, from, to, pen, phase));
+  charge(canvas, kCallWork);
+  if (is_empty(clip) || !cut_line(clip, from, to)) return;
+  charge(canvas, thin_line(*canvas.screen, clip, from, to, pen));
   if (pen.thickness != kThickPen) return;
   const bool mostly_across = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
   for (const int side : {-1, 1}) {
     const RipPoint shift = mostly_across ? RipPoint{0, side} : RipPoint{side, 0};
     charge(canvas, thin_line(*canvas.screen, clip, {from.x + shift.x, from.y + shift.y},
-                             {to.x + shift.x, to.y + shift.y}, pen, phase));
+                             {to.x + shift.x, to.y + shift.y}, pen));
   }
 }
 

@@ -48,7 +48,7 @@ struct RipCanvas {
 struct RipPen {
   std::uint8_t color = 15;
   RipWriteMode mode = RipWriteMode::copy;
-  // Sixteen pixels, the high bit first along the line; restarts with each line.
+  // Sixteen pixels, the low bit first from the line's upper end; restarts with each line.
   std::uint16_t pattern = 0xFFFF;
   // 1 or 3 pixels; any other value draws thin.
   int thickness = 1;

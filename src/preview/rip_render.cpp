@@ -29,11 +29,12 @@ void run_command(RipTerminal& t, const RipItem& item, RipArguments& arguments) {
 }  // namespace
 
 void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report,
-                std::uint64_t max_work) {
+                std::uint64_t max_work, RipFiles* files) {
   screen.pixels.fill(0);
   screen.palette = default_rip_palette();
   if (report != nullptr) *report = {};
   RipTerminal terminal{screen, report};
+  terminal.files = files;
   RipReader reader{bytes};
   RipItem item;
   // Room for the longest point list, once for the whole file.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "preview/rip_font_8x8.h"
@@ -66,7 +67,8 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"line, both ends", NO_TEXT "!|L0A0B0J0B", 10, 11, 19, 11, 10},
       {"thick line is three across", NO_TEXT "!|=00000003|L0A0B0J0B", 10, 10, 19, 12, 30},
       {"dotted line", NO_TEXT "!|=01000001|L00007000", 2, 0, 251, 0, 126},
-      {"custom line pattern", NO_TEXT "!|=041BLC01|L00007000", 0, 0, 251, 0, 128},
+      // A custom pattern is laid from its low bit, as the terminal draws it.
+      {"custom line pattern", NO_TEXT "!|=041BLC01|L00007000", 4, 0, 252, 0, 125},
       {"rectangle", NO_TEXT "!|R0A0A0J0J", 10, 10, 19, 19, 36},
       {"bar, corners inclusive", NO_TEXT "!|B0J0J0A0A", 10, 10, 19, 19, 100},
       {"bar in pattern 0 paints nothing", NO_TEXT "!|S000F|B0A0A0J0J", 640, 350, -1, -1, 0},
@@ -113,6 +115,44 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       EXPECT_EQ(p.count, row.count);
     }
   }
+}
+
+std::vector<std::pair<int, int>> pixels_of(const RipScreen& s) {
+  std::vector<std::pair<int, int>> set;
+  for (int y = 0; y < kRipHeight; ++y) {
+    for (int x = 0; x < kRipWidth; ++x) {
+      if (s.at(x, y) != 0) set.emplace_back(x, y);
+    }
+  }
+  return set;
+}
+
+// The terminal steps a line from its upper end and takes the short step on an exact half, so a
+// line drawn either way round gives the same pixels; a line cut by the viewport is drawn
+// between its cut ends, which the terminal works out with the uncut line's slope.
+TEST(RipRender, DrawsLinesAsTheTerminalDoes) {
+  const char* const ties[][2] = {
+      {"L0C0U0E0V", "L0E0V0C0U"},  // 2:1, an exact half
+      {"L400U410Y", "L410Y400U"},  // 1:4
+      {"L00000A05", "L0A050000"},  // 10:5
+      {"L0A000005", "L00050A00"},  // 10:5 the other slope
+  };
+  for (const auto& [one, other] : ties) {
+    SCOPED_TRACE(one);
+    EXPECT_EQ(pixels_of(*render(NO_TEXT "!|" + std::string(one))),
+              pixels_of(*render(NO_TEXT "!|" + std::string(other))));
+  }
+  const std::vector<std::pair<int, int>> tie = {{12, 30}, {13, 31}, {14, 31}};
+  EXPECT_EQ(pixels_of(*render(NO_TEXT "!|L0E0V0C0U")), tie);
+  // (155,269) to (510,275) leaves the viewport (150,70)-(490,270) through its right side and
+  // then its bottom: the cut end is (195,270), not where the line meets the bottom (214).
+  const auto cut = render(NO_TEXT "!|v461YDM7I|L055JA05P");
+  const Painted p = painted(*cut);
+  EXPECT_EQ(p.left, 155);
+  EXPECT_EQ(p.right, 195);
+  EXPECT_EQ(cut->at(195, 270), 15);
+  EXPECT_EQ(cut->at(174, 269), 15);
+  EXPECT_EQ(cut->at(175, 270), 15);
 }
 
 TEST(RipRender, FillsWithPatternsAndFloods) {
