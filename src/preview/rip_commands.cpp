@@ -56,7 +56,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 12> kFillPatterns = {{
 constexpr int kCustomFillStyle = 12;
 
 // A circle is drawn as an ellipse this much flatter, so that it looks round on the 4:3 screen
-// whose 350 lines are taller than its 640 columns are wide.
+// whose 350 lines are taller than its 640 columns are wide; the height is truncated, as the
+// terminal's circles show.
 constexpr int kAspectNumerator = 7750;
 constexpr int kAspectDenominator = 10000;
 
@@ -118,9 +119,7 @@ void outline(RipTerminal& t, const std::vector<RipPoint>& points, bool closed) {
   if (closed && points.size() > 1) draw_line(t.canvas(), points.back(), points.front(), t.pen);
 }
 
-int circle_y_radius(int radius) {
-  return (radius * kAspectNumerator + kAspectDenominator / 2) / kAspectDenominator;
-}
+int circle_y_radius(int radius) { return radius * kAspectNumerator / kAspectDenominator; }
 
 // The thin, solid, copy-mode pen with the current color and thickness: arcs and ellipses use
 // the thickness but neither the pattern nor the write mode.

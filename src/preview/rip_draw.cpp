@@ -468,14 +468,16 @@ void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFi
     const int right = run_end(row, p.x, width, 1) - 1;
     std::fill(row + left, row + right + 1, std::uint8_t{0});
     visited += fill_span(screen, clip, p.y, clip.left + left, clip.left + right, fill);
+    // The terminal's fill never spreads up or down from the clip's first or last column: a
+    // one-pixel gap there holds, though the same gap elsewhere lets the fill through.
+    const int from = std::max(left, 1), to = std::min(right, width - 2);
     for (const int y : {p.y - 1, p.y + 1}) {
-      if (y < clip.top || y > clip.bottom) continue;
+      if (y < clip.top || y > clip.bottom || from > to) continue;
       const std::uint8_t* next = row_of(y);
       // Each open run of the next row beside this span is one new seed.
-      for (int x = run_end(next, left, right + 1, 0); x <= right;
-           x = run_end(next, x, right + 1, 0)) {
+      for (int x = run_end(next, from, to + 1, 0); x <= to; x = run_end(next, x, to + 1, 0)) {
         pending.push_back({x, y});
-        x = run_end(next, x, right + 1, 1);
+        x = run_end(next, x, to + 1, 1);
       }
     }
   }

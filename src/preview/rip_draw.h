@@ -109,8 +109,9 @@ void fill_pie(RipCanvas canvas, RipPoint center, int start, int end, int x_radiu
 void fill_polygon(RipCanvas canvas, std::span<const RipPoint> points, const RipFill& fill);
 
 // Fills the area around (x,y) bounded by `border` pixels (or the clip edge) with the fill pattern;
-// nothing when (x,y) is outside the clip or of the border color. Span by span with an explicit
-// stack, which never holds more than twice the pixels of the clip rectangle.
+// nothing when (x,y) is outside the clip or of the border color. As in the terminal, the fill
+// goes up and down only from columns inside the clip's first and last one. Span by span with
+// an explicit stack, which never holds more than twice the pixels of the clip rectangle.
 void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFill& fill);
 
 // The 8x8 glyphs of `text` with their top-left corner at `at`, set pixels only, each font pixel

@@ -72,9 +72,10 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"rectangle", NO_TEXT "!|R0A0A0J0J", 10, 10, 19, 19, 36},
       {"bar, corners inclusive", NO_TEXT "!|B0J0J0A0A", 10, 10, 19, 19, 100},
       {"bar in pattern 0 paints nothing", NO_TEXT "!|S000F|B0A0A0J0J", 640, 350, -1, -1, 0},
-      {"circle, flattened for the screen", NO_TEXT "!|C2S2S0A", 90, 92, 110, 108, -1},
+      // A circle of radius 10 is 7 pixels tall each way: 10 times the aspect, truncated.
+      {"circle, flattened for the screen", NO_TEXT "!|C2S2S0A", 90, 93, 110, 107, -1},
       {"oval", NO_TEXT "!|O2S2S00A00K05", 80, 95, 120, 105, -1},
-      {"arc, upper half", NO_TEXT "!|A2S2S00500A", 90, 92, 110, 100, -1},
+      {"arc, upper half", NO_TEXT "!|A2S2S00500A", 90, 93, 110, 100, -1},
       {"equal angles draw nothing", NO_TEXT "!|A2S2S10100A", 640, 350, -1, -1, 0},
       {"filled oval", NO_TEXT "!|o2S2S0A05", 90, 95, 110, 105, -1},
       {"polygon", NO_TEXT "!|P030A0A0J0A0A0J", 10, 10, 19, 19, -1},
@@ -171,6 +172,18 @@ TEST(RipRender, FillsWithPatternsAndFloods) {
   EXPECT_EQ(count_color(*screen, 14), 0);
   screen = render(NO_TEXT "!|v00001E1E|S0109|F050505");
   EXPECT_EQ(count_color(*screen, 9), 51 * 51);
+  // A wall across the screen at y = 5 with a gap: a gap of one pixel in the screen's first column
+  // holds, as in the terminal; the same gap mid-screen, or two pixels at the edge, let it through.
+  constexpr int kScreen = kRipWidth * kRipHeight;
+  const std::pair<const char*, int> walls[] = {
+      {"!|c0F|L0105HR05|S010E|F050A0F", kRipWidth * (kRipHeight - 6)},
+      {"!|c0F|L00052R05|L2T05HR05|S010E|F050A0F", kScreen - (kRipWidth - 1)},
+      {"!|c0F|L0205HR05|S010E|F050A0F", kScreen - (kRipWidth - 2)},
+  };
+  for (const auto& [rip, filled] : walls) {
+    SCOPED_TRACE(rip);
+    EXPECT_EQ(count_color(*render(NO_TEXT + std::string(rip)), 14), filled);
+  }
   // A filled polygon: inside and outline.
   screen = render(NO_TEXT "!|c0F|S010E|p040A0A0J0A0J0J0A0J");
   EXPECT_EQ(count_color(*screen, 14), 8 * 8);
