@@ -280,21 +280,28 @@ void filled_oval(RipTerminal& t, const RipArguments& a) {
   draw_arc(t.canvas(), point(t, a, 0), 0, kRipFullCircle, rx, ry, curve_pen(t));
 }
 
+// The terminal steps t from 1/count by adding 1/count while t stays below 1, each point rounded
+// down, and ends with a segment to the end point; the line style and thickness hold, the write
+// mode does not (a curve is always copied).
 void bezier(RipTerminal& t, const RipArguments& a) {
   std::array<double, 8> c{};
   for (std::size_t i = 0; i < c.size(); ++i) c[i] = a.number[i];
   const int segments = a.number[8];
   if (segments <= 0) return;
-  RipPoint previous = t.at(static_cast<int>(c[0]), static_cast<int>(c[1]));
-  for (int i = 1; i <= segments; ++i) {
-    const double s = static_cast<double>(i) / segments, r = 1.0 - s;
+  RipPen pen = t.pen;
+  pen.mode = RipWriteMode::copy;
+  RipPoint previous = t.at(a.number[0], a.number[1]);
+  const double step = 1.0 / segments;
+  for (double s = step; s < 1.0; s += step) {
+    const double r = 1.0 - s;
     const double p0 = r * r * r, p1 = 3 * s * r * r, p2 = 3 * s * s * r, p3 = s * s * s;
     const double x = p0 * c[0] + p1 * c[2] + p2 * c[4] + p3 * c[6];
     const double y = p0 * c[1] + p1 * c[3] + p2 * c[5] + p3 * c[7];
-    const RipPoint next = t.at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-    draw_line(t.canvas(), previous, next, t.pen);
+    const RipPoint next = t.at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    draw_line(t.canvas(), previous, next, pen);
     previous = next;
   }
+  draw_line(t.canvas(), previous, t.at(a.number[6], a.number[7]), pen);
 }
 
 void polygon(RipTerminal& t, const RipArguments& a) {

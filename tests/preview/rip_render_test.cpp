@@ -78,6 +78,10 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"arc, upper half", NO_TEXT "!|A2S2S00500A", 90, 93, 110, 100, -1},
       {"equal angles draw nothing", NO_TEXT "!|A2S2S10100A", 640, 350, -1, -1, 0},
       {"filled oval", NO_TEXT "!|o2S2S0A05", 90, 95, 110, 105, -1},
+      // A curve of one segment is a line from its first point to its last; a curve ignores XOR.
+      {"curve of one segment", NO_TEXT "!|Z0A0B0Z0Z1Z001Z0B01", 10, 11, 71, 11, 62},
+      {"curve drawn twice in XOR", NO_TEXT "!|W01|Z0A0B0Z0Z1Z001Z0B01|Z0A0B0Z0Z1Z001Z0B01", 10, 11,
+       71, 11, 62},
       {"polygon", NO_TEXT "!|P030A0A0J0A0A0J", 10, 10, 19, 19, -1},
       {"polyline stays open", NO_TEXT "!|l030A0A0J0A0J0J", 10, 10, 19, 19, 19},
       {"text", NO_TEXT "!|@0A0B\xdb\xdb", 10, 11, 25, 18, 128},
