@@ -205,14 +205,24 @@ void write_mode(RipTerminal& t, const RipArguments& a) {
 
 void move(RipTerminal& t, const RipArguments& a) { t.position = {a.number[0], a.number[1]}; }
 
+// The stroked font text is drawn in, or null for the 8x8 font (asked for, or not at hand).
+const RipStrokeFont* stroke_font(RipTerminal& t) {
+  if (t.font == 0 || t.files == nullptr) return nullptr;
+  return t.files->stroke_font(t.font);
+}
+
+// The drawing position moves on after horizontal text only, as the terminal's graphics library
+// moves it.
 void text(RipTerminal& t, const RipArguments& a) {
+  if (const RipStrokeFont* font = stroke_font(t)) {
+    const int advance = draw_stroke_text(t.canvas(), *font, t.at(t.position.x, t.position.y),
+                                         a.text, t.pen.color, t.font_size, t.vertical_text);
+    if (!t.vertical_text) t.position.x += advance;
+    return;
+  }
   const int advance = draw_text(t.canvas(), t.at(t.position.x, t.position.y), a.text, t.pen.color,
                                 t.pen.mode, t.font_size, t.vertical_text);
-  if (t.vertical_text) {
-    t.position.y -= advance;
-  } else {
-    t.position.x += advance;
-  }
+  if (!t.vertical_text) t.position.x += advance;
 }
 
 void text_xy(RipTerminal& t, const RipArguments& a) {
@@ -221,8 +231,7 @@ void text_xy(RipTerminal& t, const RipArguments& a) {
 }
 
 void font_style(RipTerminal& t, const RipArguments& a) {
-  // Only the bit-mapped font is at hand: the stroked fonts are shown in it, at their size.
-  if (a.number[0] != 0) list_not_drawn(t, "Y (stroked font)");
+  t.font = a.number[0] >= 1 && a.number[0] <= kRipStrokeFonts ? a.number[0] : 0;
   t.vertical_text = a.number[1] == 1;
   t.font_size = std::clamp(a.number[2], 1, kRipMaxFontSize);
 }

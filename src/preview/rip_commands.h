@@ -36,6 +36,7 @@ struct RipTerminal {
   RipPen pen;
   RipFill fill;
   std::array<std::uint8_t, 8> custom_pattern{};
+  int font = 0;  // 0 the 8x8 font, 1 to kRipStrokeFonts a stroked one
   int font_size = 1;
   bool vertical_text = false;
   RipPoint position;  // the drawing position, from the viewport's corner

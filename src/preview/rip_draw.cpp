@@ -491,12 +491,16 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
   const int cell = kRipGlyphSize * scale;
   RipScreen& screen = *canvas.screen;
   charge(canvas, kCallWork);
+  // Vertical text stands in the cell left of `at` and reads upwards from the text's length
+  // below it, as the terminal places it: the first glyph's bottom row is `bottom`.
+  const int left = at.x - cell;
+  const int bottom = at.y + cell * static_cast<int>(text.size()) - 1;
   int advance = 0;
   for (const char c : text) {
     const auto& glyph = kRipFont8x8[static_cast<unsigned char>(c)];
     // Whole glyphs outside the clip cost next to nothing, however long the text.
     const RipRect box =
-        vertical ? RipRect{at.x, at.y - advance - cell + 1, at.x + cell - 1, at.y - advance}
+        vertical ? RipRect{left, bottom - advance - cell + 1, left + cell - 1, bottom - advance}
                  : RipRect{at.x + advance, at.y, at.x + advance + cell - 1, at.y + cell - 1};
     const bool off = box.left > clip.right || box.right < clip.left || box.top > clip.bottom ||
                      box.bottom < clip.top;
@@ -509,8 +513,8 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
               if (vertical) {
-                put_clipped(screen, clip, at.x + row * scale + sy,
-                            at.y - advance - column * scale - sx, color, mode);
+                put_clipped(screen, clip, left + row * scale + sy,
+                            bottom - advance - column * scale - sx, color, mode);
               } else {
                 put_clipped(screen, clip, at.x + advance + column * scale + sx,
                             at.y + row * scale + sy, color, mode);
@@ -523,6 +527,64 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
     advance += cell;
   }
   return advance;
+}
+
+RipStrokeScale stroke_scale(int size) {
+  // Sizes 1 to 10, as the terminal's pictures measure them.
+  static constexpr std::array<RipStrokeScale, kRipMaxFontSize> kScales = {
+      {{3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {5, 2}, {3, 1}, {4, 1}}};
+  return kScales[static_cast<std::size_t>(std::clamp(size, 1, kRipMaxFontSize) - 1)];
+}
+
+int stroke_cell_height(const RipStrokeFont& font, int size) {
+  return stroke_scale(size).of(font.top - font.bottom);
+}
+
+int stroke_text_width(const RipStrokeFont& font, std::string_view text, int size) {
+  int units = 0;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (font.has(code)) units += font.width[code];
+  }
+  return stroke_scale(size).of(units);
+}
+
+int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
+                     std::string_view text, std::uint8_t color, int size, bool vertical) {
+  const RipRect clip = visible(canvas);
+  const RipStrokeScale scale = stroke_scale(size);
+  const int cell = stroke_cell_height(font, size);
+  const int width = stroke_text_width(font, text, size);
+  RipPen pen;
+  pen.color = color;
+  charge(canvas, kCallWork);
+  // The pen along the text: x of a horizontal text, y of a vertical one.
+  int pen_along = vertical ? at.y + width : at.x;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (!font.has(code)) continue;
+    // A glyph point in font units as a screen point.
+    auto place = [&](int gx, int gy) {
+      return vertical ? RipPoint{at.x + cell - scale.of(gy), pen_along - scale.of(gx)}
+                      : RipPoint{pen_along + scale.of(gx), at.y + cell - scale.of(gy)};
+    };
+    RipPoint from = place(0, 0);
+    for (std::size_t offset = font.start[code];; offset += 2) {
+      const RipStroke stroke = font.record(offset);
+      charge(canvas, 1);
+      if (stroke.kind == RipStroke::Kind::end) break;
+      if (stroke.kind == RipStroke::Kind::none) continue;
+      const RipPoint to = place(stroke.x, stroke.y);
+      if (stroke.kind == RipStroke::Kind::draw) {
+        RipPoint a = from, b = to;
+        charge(canvas, kCallWork);
+        if (cut_line(clip, a, b)) charge(canvas, thin_line(*canvas.screen, clip, a, b, pen));
+      }
+      from = to;
+    }
+    pen_along += vertical ? -scale.of(font.width[code]) : scale.of(font.width[code]);
+  }
+  return width;
 }
 
 void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_t code,

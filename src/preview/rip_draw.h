@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "preview/rip_render.h"
+#include "preview/rip_stroke_font.h"
 
 namespace nuvik::preview {
 
@@ -116,9 +117,33 @@ void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFi
 
 // The 8x8 glyphs of `text` with their top-left corner at `at`, set pixels only, each font pixel
 // `size` screen pixels square (kept to 1 to kRipMaxFontSize); vertical text is turned a quarter
-// counterclockwise and runs upwards. Returns how far the text advances along its direction.
+// counterclockwise, stands in the cell left of `at` and reads upwards, its first glyph at the
+// bottom of the rows `at.y` on that it takes. Returns how far the text advances along its
+// direction.
 int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t color,
               RipWriteMode mode, int size, bool vertical);
+
+// How a stroked font is scaled at a text size: each font unit times `numerator` / `denominator`,
+// truncated toward zero (the terminal scales every coordinate and width on its own).
+struct RipStrokeScale {
+  int numerator = 1, denominator = 1;
+  [[nodiscard]] int of(int units) const { return units * numerator / denominator; }
+};
+[[nodiscard]] RipStrokeScale stroke_scale(int size);
+
+// The height of a stroked font's text cell at a size: from its top to its lowest descender.
+[[nodiscard]] int stroke_cell_height(const RipStrokeFont& font, int size);
+// How far `text` advances in a stroked font at a size: the sum of its characters' widths, scaled
+// once (characters the font lacks count nothing).
+[[nodiscard]] int stroke_text_width(const RipStrokeFont& font, std::string_view text, int size);
+
+// `text` in a stroked font at `size` (kept to 1 to kRipMaxFontSize), the top of its cell at `at`
+// and its baseline a cell height lower; vertical text is turned a quarter counterclockwise and
+// reads upwards from `at` plus the text's width. Each stroke is a one-pixel solid line in
+// `color`, drawn as draw_line draws one (cut to the clip first); the write mode and line style
+// play no part. Characters the font lacks are not drawn. Returns stroke_text_width.
+int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
+                     std::string_view text, std::uint8_t color, int size, bool vertical);
 
 // One text cell: `width` x `height` pixels of `background`, with the glyph of `code` in
 // `foreground` from its top-left corner (a glyph wider than the cell is cut).

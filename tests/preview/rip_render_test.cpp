@@ -249,11 +249,13 @@ TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
 
 TEST(RipRender, ListsSkippedCommandsOnce) {
   RipReport report;
-  render(NO_TEXT "!|k|k00|1Z|c0F|\x01|1I0000000010icon.icn|Y01000100|Y02000100", &report);
-  const std::vector<std::string> expected = {"k", "1Z", "\\x01", "1I", "Y (stroked font)"};
+  render(NO_TEXT "!|k|k00|1Z|c0F|\x01|1R00000000scene.rip|1R00000000scene.rip", &report);
+  const std::vector<std::string> expected = {"k", "1Z", "\\x01", "1R"};
   EXPECT_EQ(report.skipped_commands, expected);
-  // Drawn commands, the ones with nothing to draw and empty ones are not listed.
-  render(NO_TEXT "!|1K|*|1M00001122331100000x|#||1B0000020074030E000F080000000F07000000", &report);
+  // Drawn commands, the ones with nothing to draw and empty ones are not listed; nor is a font
+  // style, whether the font is at hand or not.
+  render(NO_TEXT "!|1K|*|1M00001122331100000x|#||1B0000020074030E000F080000000F07000000|Y01000100",
+         &report);
   EXPECT_TRUE(report.skipped_commands.empty());
 }
 
