@@ -32,11 +32,9 @@ constexpr int kCustomLineStyle = 4;
 
 // A pattern read the other way along the line.
 std::uint16_t reversed(std::uint16_t pattern) {
-  std::uint16_t out = 0;
-  for (int bit = 0; bit < 16; ++bit) {
-    out = static_cast<std::uint16_t>((out << 1) | ((pattern >> bit) & 1U));
-  }
-  return out;
+  unsigned out = 0;
+  for (unsigned bit = 0; bit < 16; ++bit) out = (out << 1) | ((pattern >> bit) & 1U);
+  return static_cast<std::uint16_t>(out);
 }
 // The fill patterns of fill styles 0 to 11; style 12 is the last custom pattern.
 constexpr std::array<std::array<std::uint8_t, 8>, 12> kFillPatterns = {{
@@ -385,7 +383,7 @@ void region_text(RipTerminal& t, const RipArguments& a) {
   if (t.region.next_top + cell - 1 > box.bottom) return;  // off the region's foot: dropped
   const int y = t.region.next_top;
   t.region.next_top += cell;
-  const RipCanvas canvas{&t.screen, intersection(box, t.viewport), &t.work};
+  const RipCanvas canvas{&t.screen, intersection(box, t.viewport), &t.work, t.max_work};
   const auto gaps = static_cast<int>(std::count(line.begin(), line.end(), ' '));
   const int spare = (box.right - box.left + 1) - cell * static_cast<int>(line.size());
   if (a.number[0] != 1 || gaps == 0 || spare <= 0) {

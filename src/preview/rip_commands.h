@@ -45,9 +45,10 @@ struct RipTerminal {
   RipTextWindow text;
   RipTextRegion region;
   std::uint64_t work = 0;  // done so far, as RipCanvas counts it, against the render's limit
+  std::uint64_t max_work = kRipMaxWork;
 
-  [[nodiscard]] RipCanvas canvas() { return {&screen, viewport, &work}; }
-  [[nodiscard]] RipCanvas whole_screen() { return {&screen, kRipFullScreen, &work}; }
+  [[nodiscard]] RipCanvas canvas() { return {&screen, viewport, &work, max_work}; }
+  [[nodiscard]] RipCanvas whole_screen() { return {&screen, kRipFullScreen, &work, max_work}; }
   [[nodiscard]] RipPoint at(int x, int y) const { return {viewport.left + x, viewport.top + y}; }
 };
 

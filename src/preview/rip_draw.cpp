@@ -33,6 +33,9 @@ constexpr std::uint64_t kStepWork = 2;
 // window of text scrolling line after line through thousands of lines is drawn whole while a
 // file of nothing but line feeds still ends within the render's limit.
 constexpr std::uint64_t kScrollShare = 64;
+// A stroke point is a seven-bit signed number of font units: no farther than this from its
+// glyph's origin.
+constexpr int kStrokeReach = 64;
 
 RipRect visible(const RipCanvas& canvas) { return intersection(canvas.clip, kRipFullScreen); }
 
@@ -560,16 +563,31 @@ int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
   charge(canvas, kCallWork);
   // The pen along the text: x of a horizontal text, y of a vertical one.
   int pen_along = vertical ? at.y + width : at.x;
+  const auto over_limit = [&canvas] {
+    return canvas.work != nullptr && *canvas.work > canvas.work_limit;
+  };
   for (const char c : text) {
     const auto code = static_cast<unsigned char>(c);
-    if (!font.has(code)) continue;
+    if (!font.has(code) || over_limit()) continue;
+    const int advance = scale.of(font.width[code]);
+    // A glyph reaches at most kStrokeReach pixels from its origin: one farther off the clip is
+    // passed over without walking its strokes.
+    const RipPoint origin =
+        vertical ? RipPoint{at.x + cell, pen_along} : RipPoint{pen_along, at.y + cell};
+    const int reach = scale.of(kStrokeReach);
+    if (origin.x + reach < clip.left || origin.x - reach > clip.right ||
+        origin.y + reach < clip.top || origin.y - reach > clip.bottom) {
+      charge(canvas, 1);
+      pen_along += vertical ? -advance : advance;
+      continue;
+    }
     // A glyph point in font units as a screen point.
     auto place = [&](int gx, int gy) {
       return vertical ? RipPoint{at.x + cell - scale.of(gy), pen_along - scale.of(gx)}
                       : RipPoint{pen_along + scale.of(gx), at.y + cell - scale.of(gy)};
     };
     RipPoint from = place(0, 0);
-    for (std::size_t offset = font.start[code];; offset += 2) {
+    for (std::size_t offset = font.start[code]; !over_limit(); offset += 2) {
       const RipStroke stroke = font.record(offset);
       charge(canvas, 1);
       if (stroke.kind == RipStroke::Kind::end) break;
@@ -582,7 +600,7 @@ int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
       }
       from = to;
     }
-    pen_along += vertical ? -scale.of(font.width[code]) : scale.of(font.width[code]);
+    pen_along += vertical ? -advance : advance;
   }
   return width;
 }

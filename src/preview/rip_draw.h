@@ -44,6 +44,9 @@ struct RipCanvas {
   // tested or stepped over, clipped or not, and more for the costlier steps. The interpreter's
   // measure of how much a file has made it draw.
   std::uint64_t* work = nullptr;
+  // A primitive whose cost the screen does not bound (text in a stroked font, whose glyphs a file
+  // may make of any number of long strokes) stops once the work passes this.
+  std::uint64_t work_limit = UINT64_MAX;
 };
 
 struct RipPen {
@@ -141,7 +144,8 @@ struct RipStrokeScale {
 // and its baseline a cell height lower; vertical text is turned a quarter counterclockwise and
 // reads upwards from `at` plus the text's width. Each stroke is a one-pixel solid line in
 // `color`, drawn as draw_line draws one (cut to the clip first); the write mode and line style
-// play no part. Characters the font lacks are not drawn. Returns stroke_text_width.
+// play no part. Characters the font lacks are not drawn. Drawing stops once the canvas's work
+// passes its limit. Returns stroke_text_width.
 int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
                      std::string_view text, std::uint8_t color, int size, bool vertical);
 

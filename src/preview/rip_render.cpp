@@ -35,6 +35,7 @@ void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report,
   if (report != nullptr) *report = {};
   RipTerminal terminal{screen, report};
   terminal.files = files;
+  terminal.max_work = max_work;
   RipReader reader{bytes};
   RipItem item;
   // Room for the longest point list, once for the whole file.

@@ -57,8 +57,9 @@ bool read_chr_font(std::string_view bytes, RipStrokeFont& font) {
   if (header + kStrokeHeaderBytes > bytes.size() || bytes[header] != kStrokedMark) return false;
   RipStrokeFont read;
   const unsigned count = word_at(bytes, header + kCountAt);
-  read.first = static_cast<int>(byte_at(bytes, header + kFirstAt));
-  if (count == 0 || read.first + count > 256) return false;
+  const unsigned first = byte_at(bytes, header + kFirstAt);
+  if (count == 0 || first + count > 256) return false;
+  read.first = static_cast<int>(first);
   read.count = static_cast<int>(count);
   read.top = signed_byte(byte_at(bytes, header + kTopAt));
   read.baseline = signed_byte(byte_at(bytes, header + kBaselineAt));
@@ -71,8 +72,8 @@ bool read_chr_font(std::string_view bytes, RipStrokeFont& font) {
   for (unsigned i = 0; i < count; ++i) {
     const unsigned start = word_at(bytes, offsets + 2 * i);
     if (start >= read.strokes.size()) return false;
-    read.start[read.first + i] = static_cast<std::uint16_t>(start);
-    read.width[read.first + i] = static_cast<std::uint8_t>(byte_at(bytes, widths + i));
+    read.start[first + i] = static_cast<std::uint16_t>(start);
+    read.width[first + i] = static_cast<std::uint8_t>(byte_at(bytes, widths + i));
   }
   font = std::move(read);
   return true;
