@@ -154,7 +154,19 @@ void viewport(RipTerminal& t, const RipArguments& a) {
   t.viewport_on = true;
 }
 
+// The pen and fill a terminal starts with and a reset brings back.
+void reset_pens(RipTerminal& t) {
+  t.pen = RipPen{};
+  t.pen.color = kRipResetPenColor;
+  t.fill = RipFill{};
+  t.fill.color = kRipResetFillColor;
+}
+
+// Filled shapes and curves draw in the color command's color, and leave the pen in it.
+void take_up_color(RipTerminal& t) { t.pen.color = t.color; }
+
 void reset_windows(RipTerminal& t, const RipArguments&) {
+  reset_pens(t);
   reset_text_window(t.text);
   t.viewport = kRipFullScreen;
   t.viewport_on = true;
@@ -185,7 +197,10 @@ void erase_eol(RipTerminal& t, const RipArguments&) {
   erase_to_line_end(t.screen, t.text, &t.work);
 }
 
-void color(RipTerminal& t, const RipArguments& a) { t.pen.color = color_of(a.number[0]); }
+void color(RipTerminal& t, const RipArguments& a) {
+  t.color = color_of(a.number[0]);
+  t.pen.color = t.color;
+}
 
 void set_palette(RipTerminal& t, const RipArguments& a) {
   for (std::size_t i = 0; i < t.screen.palette.size(); ++i) {
@@ -265,6 +280,7 @@ void arc(RipTerminal& t, const RipArguments& a) {
 }
 
 void pie_slice(RipTerminal& t, const RipArguments& a) {
+  take_up_color(t);
   const int start = a.number[2], end = a.number[3], r = a.number[4];
   fill_pie(t.canvas(), point(t, a, 0), start, end, r, circle_y_radius(r), t.fill);
   draw_slice_sides(t, point(t, a, 0), start, end, r, circle_y_radius(r));
@@ -276,12 +292,14 @@ void oval_arc(RipTerminal& t, const RipArguments& a) {
 }
 
 void oval_pie_slice(RipTerminal& t, const RipArguments& a) {
+  take_up_color(t);
   const auto& n = a.number;
   fill_pie(t.canvas(), point(t, a, 0), n[2], n[3], n[4], n[5], t.fill);
   draw_slice_sides(t, point(t, a, 0), n[2], n[3], n[4], n[5]);
 }
 
 void filled_oval(RipTerminal& t, const RipArguments& a) {
+  take_up_color(t);
   const int rx = a.number[2], ry = a.number[3];
   fill_ellipse(t.canvas(), point(t, a, 0), rx, ry, t.fill);
   draw_arc(t.canvas(), point(t, a, 0), 0, kRipFullCircle, rx, ry, curve_pen(t));
@@ -295,6 +313,7 @@ void bezier(RipTerminal& t, const RipArguments& a) {
   for (std::size_t i = 0; i < c.size(); ++i) c[i] = a.number[i];
   const int segments = a.number[8];
   if (segments <= 0) return;
+  take_up_color(t);
   RipPen pen = t.pen;
   pen.mode = RipWriteMode::copy;
   RipPoint previous = t.at(a.number[0], a.number[1]);
@@ -317,6 +336,7 @@ void polygon(RipTerminal& t, const RipArguments& a) {
 }
 
 void filled_polygon(RipTerminal& t, const RipArguments& a) {
+  take_up_color(t);
   const std::vector<RipPoint> points = points_of(t, a);
   if (static_cast<int>(points.size()) < kMinPolygonPoints) return;
   fill_polygon(t.canvas(), points, t.fill);
@@ -508,7 +528,9 @@ constexpr std::array kCommands = std::to_array<RipCommand>({
 }  // namespace
 
 RipTerminal::RipTerminal(RipScreen& on, RipReport* to)
-    : screen(on), report(to), custom_pattern(kFillPatterns[1]) {}
+    : screen(on), report(to), custom_pattern(kFillPatterns[1]) {
+  reset_pens(*this);
+}
 
 std::span<const RipCommand> rip_commands() { return kCommands; }
 

@@ -17,6 +17,12 @@
 
 namespace nuvik::preview {
 
+// What a terminal starts with and a reset brings back: a pen of color 0 (the last color command's
+// color stays, 15 at the start) and solid fills in color 7, as the terminal's pictures show.
+inline constexpr std::uint8_t kRipStartColor = 15;
+inline constexpr std::uint8_t kRipResetPenColor = 0;
+inline constexpr std::uint8_t kRipResetFillColor = 7;
+
 struct RipTextRegion {
   bool open = false;
   RipRect box;
@@ -33,7 +39,11 @@ struct RipTerminal {
   RipFiles* files = nullptr;  // the caller's fonts and icons, when there are any
   RipRect viewport = kRipFullScreen;
   bool viewport_on = true;
+  // The pen's color is the terminal's graphics pen: a reset makes it 0, though `color`, the one
+  // the last color command set, stays. Lines, outlines and text draw with the pen; filled ovals,
+  // polygons, pie slices and curves take `color` up into the pen first.
   RipPen pen;
+  std::uint8_t color = kRipStartColor;
   RipFill fill;
   std::array<std::uint8_t, 8> custom_pattern{};
   int font = 0;  // 0 the 8x8 font, 1 to kRipStrokeFonts a stroked one

@@ -13,6 +13,8 @@ constexpr char kEscape = '\\';
 // typing into a message cannot.
 constexpr char kStartOfHeader = '\x01';
 constexpr char kStartOfText = '\x02';
+constexpr char kEscapeByte = '\x1b';
+constexpr std::string_view kRipLineStart = "!|";
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -39,10 +41,38 @@ std::size_t skip_continuations(std::string_view in, std::size_t at) {
   return at;
 }
 
+// Where the ANSI control sequences (ESC "[", parameters, intermediates, a final byte, or the
+// protocol's own "!") that start at `at` end; `at` itself when none starts there.
+std::size_t skip_control_sequences(std::string_view in, std::size_t at) {
+  while (at + 1 < in.size() && in[at] == kEscapeByte && in[at + 1] == '[') {
+    std::size_t end = at + 2;
+    while (end < in.size() && in[end] >= '0' && in[end] <= '?') ++end;
+    while (end < in.size() && in[end] >= ' ' && in[end] <= '/' && in[end] != kCommandMark) ++end;
+    if (end >= in.size() || !(in[end] == kCommandMark || (in[end] >= '@' && in[end] <= '~'))) {
+      return at;
+    }
+    at = end + 1;
+  }
+  return at;
+}
+
 void read_text_run(RipReader& reader, RipItem& item) {
   const std::string_view in = reader.input;
   const std::size_t start = reader.position;
   std::size_t at = start;
+  // The terminal's ANSI reader takes the control sequences that open a line and leaves the line
+  // open: a command line may start right after them ("ESC[35m!|*").
+  if (reader.at_line_start && reader.commands_on) {
+    const std::size_t after = skip_control_sequences(in, at);
+    if (after > at && in.substr(after).starts_with(kRipLineStart)) {
+      item.kind = RipItem::Kind::text;
+      item.name.clear();
+      item.parameters.clear();
+      item.text = in.substr(start, after - start);
+      reader.position = after;
+      return;
+    }
+  }
   while (at < in.size()) {
     const char c = in[at];
     if (at > start && reader.commands_on && (c == kStartOfHeader || c == kStartOfText) &&

@@ -43,18 +43,19 @@ RipRect window_pixels(const RipTextWindow& w) {
   return cells_in_pixels(w, w.left, w.top, w.right, w.bottom);
 }
 
+// Reverse video is black on light gray whatever the colors, as on a DOS console's ANSI driver;
+// bold still brightens the foreground.
+constexpr std::uint8_t kReverseForeground = 0;
+constexpr std::uint8_t kReverseBackground = 7;
+
 std::uint8_t foreground_of(const RipTextWindow& w) {
-  const std::uint8_t fg = static_cast<std::uint8_t>(
-      kAnsiToEga[static_cast<std::size_t>(w.ansi_foreground)] | (w.bold ? kBrightBit : 0));
-  const std::uint8_t bg = kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
-  return w.reverse ? bg : fg;
+  const std::uint8_t color =
+      w.reverse ? kReverseForeground : kAnsiToEga[static_cast<std::size_t>(w.ansi_foreground)];
+  return static_cast<std::uint8_t>(color | (w.bold ? kBrightBit : 0));
 }
 
 std::uint8_t background_of(const RipTextWindow& w) {
-  const std::uint8_t fg = static_cast<std::uint8_t>(
-      kAnsiToEga[static_cast<std::size_t>(w.ansi_foreground)] | (w.bold ? kBrightBit : 0));
-  const std::uint8_t bg = kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
-  return w.reverse ? fg : bg;
+  return w.reverse ? kReverseBackground : kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
 }
 
 void line_feed(const RipCanvas& screen, RipTextWindow& w) {
@@ -281,6 +282,11 @@ void define_text_window(RipTextWindow& window, int x0, int y0, int x1, int y1, b
 }
 
 void reset_text_window(RipTextWindow& window) {
+  const RipTextWindow fresh;
+  window.ansi_foreground = fresh.ansi_foreground;
+  window.ansi_background = fresh.ansi_background;
+  window.bold = fresh.bold;
+  window.reverse = fresh.reverse;
   window.left = 0;
   window.top = 0;
   window.size = 0;

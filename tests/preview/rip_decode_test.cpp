@@ -57,6 +57,11 @@ TEST(RipReader, SplitsCommandLinesAndText) {
       {"|1K|!pipes" CRLF, {"'|1K|!pipes" CRLF "'"}},
       {"!x|c0F", {"'!x|c0F'"}},
       {"!", {"'!'"}},
+      // ANSI control sequences that open a line leave it open for a command line.
+      {"\x1b[35m!|c0F" CRLF, {"'\x1b[35m'", "c:0F"}},
+      {"\x1b[0m\x1b[1;33m!|c0F", {"'\x1b[0m\x1b[1;33m'", "c:0F"}},
+      {"\x1b[35mx!|c0F", {"'\x1b[35mx!|c0F'"}},
+      {"\x1b[1!|c0F", {"'\x1b[1!|c0F'"}},
       // Control-A or Control-B open a command line anywhere.
       {"ab\x01|c0F" CRLF "cd", {"'ab'", "c:0F", "'cd'"}},
       {"\x02|c0F", {"c:0F"}},

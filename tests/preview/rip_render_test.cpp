@@ -20,8 +20,9 @@ using nuvik::preview::RipReport;
 using nuvik::preview::RipScreen;
 
 #define CRLF "\r\n"
-// Hides the text window, so that no cursor is drawn and only the commands paint.
-#define NO_TEXT "!|w0000000000" CRLF
+// Hides the text window, so that no cursor is drawn and only the commands paint, and takes up
+// white (a terminal starts with its pen in color 0).
+#define NO_TEXT "!|w0000000000|c0F" CRLF
 
 std::unique_ptr<RipScreen> render(std::string_view rip, RipReport* report = nullptr) {
   auto screen = std::make_unique<RipScreen>();
@@ -194,6 +195,40 @@ TEST(RipRender, FillsWithPatternsAndFloods) {
   EXPECT_EQ(count_color(*screen, 15), 36);
 }
 
+struct PixelRow {
+  const char* what;
+  std::string rip;
+  int x, y;
+  int color;
+};
+
+// As the terminal starts and as a reset leaves it: the color command's color stays (15 at the
+// start) but lines, outlines and text draw in 0 until a color command, a filled oval or polygon,
+// a pie slice or a curve takes the color up; fills are solid 7; line style, write mode and text
+// window colors go back to their start. Each row draws a grey bar (the default fill) first and
+// then reads one pixel.
+TEST(RipRender, StartsAndResetsAsTheTerminal) {
+  const std::string bar = "!|w0000000000|B0000HR9P|";
+  const PixelRow rows[] = {
+      {"a fill at the start", bar + "X0000", 5, 5, 7},
+      {"a line at the start", bar + "L00050A05", 5, 5, 0},
+      {"a line after a color", bar + "c0E|L00050A05", 5, 5, 14},
+      {"a line after a reset", "!|c0E|*|w0000000000|B0000HR9P|L00050A05", 5, 5, 0},
+      {"a fill after a reset", "!|S0104|*|w0000000000|B0000HR9P", 5, 5, 7},
+      {"a curve takes the color up", "!|c0E|*|w0000000000|B0000HR9P|Z000500050005000501", 0, 5, 14},
+      {"and so does a filled oval", "!|c0E|*|w0000000000|B0000HR9P|o5050101|L00050A05", 5, 5, 14},
+      {"a thick line after a reset", "!|=00000003|*|w0000000000|c0E|L00050A05", 5, 6, 0},
+      // Drawn twice in XOR the line would be gone again.
+      {"copy after a reset", "!|W01|*|w0000000000|c0E|L00050A05|L00050A05", 5, 5, 14},
+      {"text after a reset", "\x1b[35m!|*" CRLF "A", 1, 1, 15},
+      {"text after ESC[0m", "!|*" CRLF "\x1b[0mA", 1, 1, 7},
+  };
+  for (const PixelRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(render(row.rip)->at(row.x, row.y), row.color);
+  }
+}
+
 TEST(RipRender, ExclusiveOrDrawsTwiceToNothing) {
   const auto once = render(NO_TEXT "!|W01|c0F|L0000ZZ00|@0A0Axy");
   EXPECT_GT(count_color(*once, 15), 0);
@@ -231,7 +266,7 @@ TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       const bool set = ((glyph[static_cast<std::size_t>(y)] >> (7 - x)) & 1U) != 0;
-      EXPECT_EQ(screen->at(x, 288 + y), set ? 7 : 0) << x << "," << y;
+      EXPECT_EQ(screen->at(x, 288 + y), set ? 15 : 0) << x << "," << y;
     }
   }
   EXPECT_EQ(screen->at(0, 296), 15);  // the cursor, a row lower
@@ -241,10 +276,12 @@ TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
   EXPECT_EQ(p.bottom, 303);
   // With RIP switched off, a command line is text too.
   const auto off = render("\x1b[1!" CRLF "!|B0000ZZZZ" CRLF);
-  EXPECT_EQ(off->at(2, 9), 7);  // a pixel of the '!' on the second row
+  EXPECT_EQ(off->at(2, 9), 15);  // a pixel of the '!' on the second row
   EXPECT_LT(painted(*off).count, 16 * 64);
   const auto on = render("\x1b[1!" CRLF "\x1b[2!" CRLF "!|B0000ZZZZ" CRLF);
-  EXPECT_EQ(painted(*on).count, kRipWidth * kRipHeight - 64);  // all but the cursor's cell
+  // The bar in the default fill (solid 7), and the cursor's cell inverted on it.
+  EXPECT_EQ(count_color(*on, 7), kRipWidth * kRipHeight - 64);
+  EXPECT_EQ(count_color(*on, 7 ^ 15), 64);
 }
 
 TEST(RipRender, ListsSkippedCommandsOnce) {

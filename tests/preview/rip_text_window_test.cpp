@@ -88,14 +88,20 @@ TEST(RipTextWindow, DrawsGlyphsInAnsiColors) {
   auto screen = std::make_unique<RipScreen>();
   RipTextWindow window;
   nuvik::preview::write_text(*screen, window, "A" ESC "[1;31mB" ESC "[0mC" ESC "[34mD");
-  EXPECT_TRUE(cell_shows(*screen, 0, 0, 'A', nuvik::preview::kRipDefaultTextColor));
+  // Bright white before any color sequence, light gray after ESC[0m.
+  EXPECT_TRUE(cell_shows(*screen, 0, 0, 'A', 15));
   EXPECT_TRUE(cell_shows(*screen, 1, 0, 'B', 12));  // bright red
-  EXPECT_TRUE(cell_shows(*screen, 2, 0, 'C', 7));
+  EXPECT_TRUE(cell_shows(*screen, 2, 0, 'C', nuvik::preview::kRipDefaultTextColor));
   EXPECT_TRUE(cell_shows(*screen, 3, 0, 'D', 1));  // ANSI blue is EGA entry 1
   // A sequence split between two writes still works.
   nuvik::preview::write_text(*screen, window, ESC "[3");
   nuvik::preview::write_text(*screen, window, "2mE");
   EXPECT_TRUE(cell_shows(*screen, 4, 0, 'E', 2));
+  // Reverse video is black on light gray whatever the colors; bold brightens the black.
+  nuvik::preview::write_text(*screen, window, ESC "[32;1;7m\xdb" ESC "[0m");
+  EXPECT_EQ(screen->at(5 * 8, 0), 8);
+  nuvik::preview::write_text(*screen, window, ESC "[7m ");
+  EXPECT_EQ(screen->at(6 * 8, 0), 7);
 }
 
 TEST(RipTextWindow, ScrollsOnlyItsOwnRows) {
@@ -106,9 +112,9 @@ TEST(RipTextWindow, ScrollsOnlyItsOwnRows) {
   nuvik::preview::define_text_window(window, 0, 36, 79, 42, true, 0);
   nuvik::preview::write_text(*screen, window, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
   // Eight lines in seven rows: "1" scrolled out, "2" on the top row, "8" on the last.
-  EXPECT_TRUE(cell_shows(*screen, 0, 36, '2', 7));
-  EXPECT_TRUE(cell_shows(*screen, 0, 42, '8', 7));
-  EXPECT_TRUE(cell_shows(*screen, 0, 35, ' ', 7));
+  EXPECT_TRUE(cell_shows(*screen, 0, 36, '2', 15));
+  EXPECT_TRUE(cell_shows(*screen, 0, 42, '8', 15));
+  EXPECT_TRUE(cell_shows(*screen, 0, 35, ' ', 15));
   EXPECT_EQ(screen->pixels[0], 9);
 }
 
