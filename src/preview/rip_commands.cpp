@@ -61,6 +61,13 @@ constexpr int kAspectDenominator = 10000;
 
 constexpr int kMinPolygonPoints = 2;
 
+constexpr std::string_view kIconExtension = ".ICN";
+// The stroked font the terminal writes its own notes in (the small font), and the first line of
+// the note for a missing icon, before the file name.
+constexpr int kSmallFont = 2;
+constexpr std::string_view kMissingButtonIcon = "Button Icon ";
+constexpr std::string_view kMissingIcon = "Icon ";
+
 Rgb master_color(int value) {
   auto channel = [value](int high_bit, int low_bit) {
     return static_cast<std::uint8_t>(((value >> high_bit) & 1) * kHighWeight +
@@ -384,10 +391,39 @@ void nothing(RipTerminal&, const RipArguments&) {}
 
 void button_style(RipTerminal& t, const RipArguments& a) { t.button_style = button_style_from(a); }
 
+// An icon's file name as a RIP file gives it: without an extension, the terminal adds .ICN.
+std::string icon_file_name(std::string_view name) {
+  std::string file(name);
+  if (file.find('.') == std::string::npos) file += kIconExtension;
+  return file;
+}
+
+const RipImage* icon_of(RipTerminal& t, const std::string& file) {
+  return t.files == nullptr || file.empty() ? nullptr : t.files->icon(file);
+}
+
+// The terminal's small font, in which it says that an icon is missing; null when not at hand.
+const RipStrokeFont* small_font(RipTerminal& t) {
+  return t.files == nullptr ? nullptr : t.files->stroke_font(kSmallFont);
+}
+
 void button(RipTerminal& t, const RipArguments& a) {
-  const RipButtonResult result =
-      draw_button(t.canvas(), t.at(0, 0), t.button_style, button_from(a), t.font_size, t.clipboard);
-  if (result.needed_icon) list_not_drawn(t, "1U (icon button)");
+  const RipButton b = button_from(a);
+  const RipLabelFont font{stroke_font(t), t.font_size};
+  const bool icon_button =
+      (t.button_style.flags & kButtonClipboard) == 0 && (t.button_style.flags & kButtonIcon) != 0;
+  const RipImage* icon = nullptr;
+  if (icon_button) {
+    const std::string file = icon_file_name(b.icon);
+    icon = icon_of(t, file);
+    if (icon == nullptr) {
+      // No label and no effects: only the terminal's note where the button would be.
+      draw_missing_icon(t.canvas(), t.at(b.box.left, b.box.top),
+                        std::string(kMissingButtonIcon) + file, small_font(t));
+      return;
+    }
+  }
+  draw_button(t.canvas(), t.at(0, 0), t.button_style, b, font, icon, t.clipboard);
 }
 
 void text_region(RipTerminal& t, const RipArguments& a) {
@@ -461,9 +497,22 @@ void copy_region(RipTerminal& t, const RipArguments& a) {
   put_image(t.whole_screen(), {x0, destination}, image, RipImageMode::copy);
 }
 
-void load_icon(RipTerminal& t, const RipArguments&) {
-  // Icons come from files the caller's disk has and a preview does not.
-  list_not_drawn(t, "1I");
+void load_icon(RipTerminal& t, const RipArguments& a) {
+  const RipPoint p = point(t, a, 0);
+  const std::string file = icon_file_name(a.text);
+  const RipImage* icon = icon_of(t, file);
+  if (icon == nullptr) {
+    draw_missing_icon(t.canvas(), p, std::string(kMissingIcon) + file, small_font(t));
+    return;
+  }
+  // An icon that would run off the screen's right or bottom edge is not shown.
+  if (p.x + icon->width > kRipWidth || p.y + icon->height > kRipHeight) return;
+  const int mode = a.number[2];
+  const auto image_mode = mode >= 0 && mode <= static_cast<int>(RipImageMode::inverse)
+                              ? static_cast<RipImageMode>(mode)
+                              : RipImageMode::copy;
+  put_image(t.canvas(), p, *icon, image_mode);
+  if (a.number[3] == 1) t.clipboard = *icon;
 }
 
 // Every command the renderer knows. A command that only the host or the caller's disk acts on
@@ -515,7 +564,7 @@ constexpr std::array kCommands = std::to_array<RipCommand>({
     {"1C", {"2222"}, true, get_clipboard},
     {"1P", {"222"}, true, paste_clipboard},
     {"1W", kNone, false, nothing},
-    {"1I", kNone, true, load_icon},
+    {"1I", {"22212"}, true, load_icon},
     {"1B", {"22242222222222"}, false, button_style},
     {"1U", {"2222211"}, true, button},
     {"1D", kNone, false, nothing},

@@ -143,11 +143,13 @@ bool cut_line(const RipRect& r, RipPoint& a, RipPoint& b) {
 
 // Returns the work it did: the points it stepped over. The terminal steps every line from its
 // upper end (the left one on a row), one pixel along the longer axis at a time, and on an exact
-// half it takes the step along the shorter one; the pattern starts at that end with its lowest
-// bit.
+// half it takes the step along the shorter one. The pattern starts with its lowest bit at that
+// end, or at the end the line was given from when `pattern_from_start`.
 std::uint64_t thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b,
-                        const RipPen& pen) {
-  if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);
+                        const RipPen& pen, bool pattern_from_start = false) {
+  const bool swapped = b.y < a.y || (b.y == a.y && b.x < a.x);
+  if (swapped) std::swap(a, b);
+  const bool backwards = swapped && pattern_from_start;
   const int dx = std::abs(b.x - a.x), dy = b.y - a.y;
   const int sx = a.x < b.x ? 1 : -1;
   const bool across = dx >= dy;
@@ -155,7 +157,7 @@ std::uint64_t thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipP
   int error = 2 * minor - major;
   int x = a.x, y = a.y;
   for (int step = 0; step <= major; ++step) {
-    const auto bit = static_cast<unsigned>(step & 15);
+    const auto bit = static_cast<unsigned>((backwards ? major - step : step) & 15);
     if (((pen.pattern >> bit) & 1U) != 0) put_clipped(screen, clip, x, y, pen.color, pen.mode);
     if (error >= 0) {
       if (across) {
@@ -280,17 +282,18 @@ void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode)
   put_clipped(*canvas.screen, visible(canvas), x, y, color, mode);
 }
 
-void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen) {
+void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen,
+               bool pattern_from_start) {
   const RipRect clip = visible(canvas);
   charge(canvas, kCallWork);
   if (is_empty(clip) || !cut_line(clip, from, to)) return;
-  charge(canvas, thin_line(*canvas.screen, clip, from, to, pen));
+  charge(canvas, thin_line(*canvas.screen, clip, from, to, pen, pattern_from_start));
   if (pen.thickness != kThickPen) return;
   const bool mostly_across = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
   for (const int side : {-1, 1}) {
     const RipPoint shift = mostly_across ? RipPoint{0, side} : RipPoint{side, 0};
     charge(canvas, thin_line(*canvas.screen, clip, {from.x + shift.x, from.y + shift.y},
-                             {to.x + shift.x, to.y + shift.y}, pen));
+                             {to.x + shift.x, to.y + shift.y}, pen, pattern_from_start));
   }
 }
 
@@ -687,6 +690,15 @@ void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color) {
   const RipRect r = corners_within(rect, visible(canvas));
   charge(canvas, kCallWork + area(r));
   for (int y = r.top; y <= r.bottom; ++y) fill_run(*canvas.screen, y, r.left, r.right, color);
+}
+
+void invert_rect(RipCanvas canvas, RipRect rect) {
+  const RipRect r = corners_within(rect, visible(canvas));
+  charge(canvas, kCallWork + area(r));
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x)
+      put(*canvas.screen, x, y, kColorMask, RipWriteMode::exclusive_or);
+  }
 }
 
 void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {

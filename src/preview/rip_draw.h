@@ -52,7 +52,8 @@ struct RipCanvas {
 struct RipPen {
   std::uint8_t color = 15;
   RipWriteMode mode = RipWriteMode::copy;
-  // Sixteen pixels, the low bit first from the line's upper end; restarts with each line.
+  // Sixteen pixels, the low bit first from a line's upper end (see draw_line); restarts with
+  // each line.
   std::uint16_t pattern = 0xFFFF;
   // 1 or 3 pixels; any other value draws thin.
   int thickness = 1;
@@ -84,8 +85,12 @@ inline constexpr int kRipFullCircle = 360;
 void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode);
 
 // A line from (x0,y0) to (x1,y1), both ends drawn, in the pen's pattern and thickness (a thick
-// line is three thin ones side by side, across its main direction).
-void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen);
+// line is three thin ones side by side, across its main direction). The terminal steps it from
+// its upper end whichever end comes first; its pattern starts there too, as for the lines of
+// the drawing commands, or at `from` when `pattern_from_start`, as for the lines the terminal
+// draws of its own (the frame of a missing icon).
+void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen,
+               bool pattern_from_start = false);
 
 // Fills the rectangle between two opposite corners with the fill pattern (copy mode).
 void fill_bar(RipCanvas canvas, RipRect corners, const RipFill& fill);
@@ -162,6 +167,9 @@ void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMod
 
 // Sets every pixel of the rectangle (clipped) to one color.
 void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color);
+
+// Inverts every pixel of the rectangle (clipped): each color index XOR 15.
+void invert_rect(RipCanvas canvas, RipRect rect);
 
 // Moves the pixels of the rectangle up by `rows`, filling the rows that open at its bottom with
 // `color` (the text window scrolls this way).
