@@ -608,22 +608,17 @@ int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
   return width;
 }
 
-void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_t code,
+void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, const RipCellGlyph& glyph,
                std::uint8_t foreground, std::uint8_t background) {
   const RipRect clip = visible(canvas);
   RipScreen& screen = *canvas.screen;
+  width = std::clamp(width, 0, kRipMaxCellColumns);
+  height = std::clamp(height, 0, kRipMaxCellRows);
   charge(canvas, kCallWork + kStepWork * area(0, 0, width - 1, height - 1));
-  const auto& glyph = kRipFont8x8[code];
-  // A cell twice the glyph's width shows it doubled across; a taller one shows it in the middle.
-  const int x_scale = width >= 2 * kRipGlyphSize ? 2 : 1;
-  const int top = std::max(0, (height - kRipGlyphSize) / 2);
   for (int y = 0; y < height; ++y) {
-    const int row = y - top;
-    const unsigned bits =
-        row >= 0 && row < kRipGlyphSize ? glyph[static_cast<std::size_t>(row)] : 0U;
+    const unsigned bits = glyph[static_cast<std::size_t>(y)];
     for (int x = 0; x < width; ++x) {
-      const int column = x / x_scale;
-      const bool set = column < kRipGlyphSize && ((bits >> (7 - column)) & 1U) != 0;
+      const bool set = ((bits >> (width - 1 - x)) & 1U) != 0;
       put_clipped(screen, clip, at.x + x, at.y + y, set ? foreground : background,
                   RipWriteMode::copy);
     }

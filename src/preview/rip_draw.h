@@ -154,9 +154,15 @@ struct RipStrokeScale {
 int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
                      std::string_view text, std::uint8_t color, int size, bool vertical);
 
-// One text cell: `width` x `height` pixels of `background`, with the glyph of `code` in
-// `foreground` from its top-left corner (a glyph wider than the cell is cut).
-void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_t code,
+// The rows of a text cell's glyph, top first, each with its leftmost pixel in the bit of the
+// cell's width (bit 7 of an 8-pixel row, bit 15 of a 16-pixel one).
+inline constexpr int kRipMaxCellRows = 14;
+inline constexpr int kRipMaxCellColumns = 16;
+using RipCellGlyph = std::array<std::uint16_t, kRipMaxCellRows>;
+
+// One text cell: `width` x `height` pixels (at most kRipMaxCellColumns x kRipMaxCellRows) of
+// `background`, with the set bits of `glyph` in `foreground`.
+void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, const RipCellGlyph& glyph,
                std::uint8_t foreground, std::uint8_t background);
 
 // Copies a rectangle of the screen (corners clipped to the canvas); empty when nothing is left.

@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "preview/rip_draw.h"
+#include "preview/rip_font_8x8.h"
+#include "preview/rip_text_window_font.h"
 
 namespace nuvik::preview {
 
@@ -58,14 +60,80 @@ std::uint8_t background_of(const RipTextWindow& w) {
   return w.reverse ? kReverseBackground : kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
 }
 
+// The graphics font's glyph as a text cell's: 8 rows, or stretched to 14 by repeating rows.
+RipCellGlyph graphics_glyph(unsigned char code, int rows) {
+  const auto& glyph = kRipFont8x8[code];
+  RipCellGlyph cell{};
+  for (int y = 0; y < rows; ++y) {
+    cell[static_cast<std::size_t>(y)] = glyph[static_cast<std::size_t>(y * kRipGlyphSize / rows)];
+  }
+  return cell;
+}
+
+// Each pixel of an 8-wide row twice: a 16-wide row.
+RipCellGlyph doubled(const RipCellGlyph& glyph) {
+  RipCellGlyph wide{};
+  for (std::size_t y = 0; y < glyph.size(); ++y) {
+    unsigned row = 0;
+    for (int x = 0; x < kRipGlyphSize; ++x) {
+      const unsigned bit = (glyph[y] >> (kRipGlyphSize - 1 - x)) & 1U;
+      row = (row << 2) | (bit * 3U);
+    }
+    wide[y] = static_cast<std::uint16_t>(row);
+  }
+  return wide;
+}
+
+template <std::size_t N>
+const RipTextGlyph* seen(const std::array<RipTextGlyph, N>& glyphs, unsigned char code) {
+  for (const RipTextGlyph& glyph : glyphs) {
+    if (glyph.code == code) return &glyph;
+  }
+  return nullptr;
+}
+
+// The glyph a text window of `size` shows for `code`: the terminal's own glyph for that cell size
+// where its pictures show one, else the graphics font's, cut to 7 pixels for the narrow cells,
+// stretched to 14 rows for the tall ones and doubled across for the wide one.
+RipCellGlyph window_glyph(int size, unsigned char code) {
+  const RipTextGlyph* own = nullptr;
+  switch (size) {
+    case 1:
+      own = seen(kRipTextGlyphs1, code);
+      break;
+    case 2:
+      own = seen(kRipTextGlyphs2, code);
+      break;
+    case 3:
+      own = seen(kRipTextGlyphs3, code);
+      break;
+    case 4:
+      own = seen(kRipTextGlyphs4, code);
+      break;
+    default:
+      own = seen(kRipTextGlyphs0, code);
+      break;
+  }
+  if (own != nullptr) return own->rows;
+  const int rows = cell_size(size).height;
+  RipCellGlyph glyph = graphics_glyph(code, rows);
+  if (cell_size(size).width < kRipGlyphSize) {
+    for (std::uint16_t& row : glyph) row = static_cast<std::uint16_t>(row >> 1);
+  }
+  if (cell_size(size).width > kRipGlyphSize) {
+    const RipTextGlyph* narrow = seen(kRipTextGlyphs2, code);
+    return doubled(narrow != nullptr ? narrow->rows : glyph);
+  }
+  return glyph;
+}
+
 void line_feed(const RipCanvas& screen, RipTextWindow& w) {
   if (w.row < w.bottom) {
     ++w.row;
     return;
   }
   w.row = w.bottom;
-  // A window that does not wrap does not scroll either: the last line is written over.
-  if (!w.wrap) return;
+  // A window that does not wrap still scrolls on a line feed: it only cuts its lines short.
   scroll_up(screen, window_pixels(w), cell_size(w.size).height, 0);
 }
 
@@ -77,8 +145,8 @@ void put_glyph(const RipCanvas& screen, RipTextWindow& w, unsigned char code) {
     line_feed(screen, w);
   }
   const CellSize& cell = cell_size(w.size);
-  draw_cell(screen, {w.column * cell.width, w.row * cell.height}, cell.width, cell.height, code,
-            foreground_of(w), background_of(w));
+  draw_cell(screen, {w.column * cell.width, w.row * cell.height}, cell.width, cell.height,
+            window_glyph(w.size, code), foreground_of(w), background_of(w));
   if (w.column < w.right) {
     ++w.column;
     return;

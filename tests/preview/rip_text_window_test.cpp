@@ -50,7 +50,7 @@ TEST(RipTextWindow, MovesTheCursorAsATerminalDoes) {
        "1" CRLF "2" CRLF "3" CRLF "4" CRLF "5" CRLF "6" CRLF "7" CRLF "8" CRLF "9" CRLF, 0, 42},
       {"no wrap: text past the margin is dropped", kNarrowNoWrap, "0123456789AB", 11, 3},
       {"no wrap: CR comes back", kNarrowNoWrap, "0123456789AB\rx", 3, 3},
-      {"no wrap: no scrolling either", kNarrowNoWrap, "\n\n\n\n\n", 2, 5},
+      {"no wrap: line feeds end on the last row", kNarrowNoWrap, "\n\n\n\n\n", 2, 5},
       {"ANSI position, 1-based in the window", kFooter, ESC "[3;10H", 9, 38},
       {"ANSI position kept in the window", kFooter, ESC "[99;99H", 79, 42},
       {"ANSI moves", kWholeScreen, ESC "[5B" ESC "[7C" ESC "[2A" ESC "[D", 6, 3},
@@ -110,12 +110,25 @@ TEST(RipTextWindow, ScrollsOnlyItsOwnRows) {
   screen->pixels[0] = 9;
   RipTextWindow window;
   nuvik::preview::define_text_window(window, 0, 36, 79, 42, true, 0);
-  nuvik::preview::write_text(*screen, window, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
-  // Eight lines in seven rows: "1" scrolled out, "2" on the top row, "8" on the last.
-  EXPECT_TRUE(cell_shows(*screen, 0, 36, '2', 15));
-  EXPECT_TRUE(cell_shows(*screen, 0, 42, '8', 15));
+  nuvik::preview::write_text(*screen, window, "A\r\na\r\nB\r\nb\r\nG\r\ng\r\nS\r\ni");
+  // Eight lines in seven rows: "A" scrolled out, "a" on the top row, "i" on the last.
+  EXPECT_TRUE(cell_shows(*screen, 0, 36, 'a', 15));
+  EXPECT_TRUE(cell_shows(*screen, 0, 42, 'i', 15));
   EXPECT_TRUE(cell_shows(*screen, 0, 35, ' ', 15));
   EXPECT_EQ(screen->pixels[0], 9);
+}
+
+// A window that does not wrap cuts its lines at the margin and still scrolls on a line feed.
+TEST(RipTextWindow, ScrollsWithoutWrapping) {
+  auto screen = std::make_unique<RipScreen>();
+  RipTextWindow window;
+  nuvik::preview::define_text_window(window, 2, 3, 11, 5, false, 0);
+  nuvik::preview::write_text(*screen, window, "A" CRLF "Bbbbbbbbbbbbbbbb" CRLF "a" CRLF "G");
+  EXPECT_TRUE(cell_shows(*screen, 2, 3, 'B', 15));
+  EXPECT_TRUE(cell_shows(*screen, 11, 3, 'b', 15));
+  EXPECT_TRUE(cell_shows(*screen, 12, 3, ' ', 15));  // cut at the margin
+  EXPECT_TRUE(cell_shows(*screen, 2, 4, 'a', 15));
+  EXPECT_TRUE(cell_shows(*screen, 2, 5, 'G', 15));
 }
 
 TEST(RipTextWindow, KeepsOrRefusesDefinitions) {
