@@ -1,6 +1,7 @@
 #include "preview/preview_run.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "platform/command_line.h"
@@ -11,6 +12,7 @@
 #include "preview/preview_file.h"
 #include "preview/preview_form.h"
 #include "preview/preview_pictures.h"
+#include "preview/preview_rip_files.h"
 #include "preview/preview_terminal.h"
 #include "preview/preview_text_screen.h"
 #include "preview/rip_render.h"
@@ -22,9 +24,13 @@ constexpr std::string_view kProgram = "nuvik-preview";
 constexpr std::string_view kPng = "--png";
 constexpr std::string_view kTerm = "--term";
 constexpr std::string_view kVerbose = "--verbose";
-constexpr std::array<platform::OptionRule, 3> kOptions = {{
+constexpr std::string_view kFonts = "--fonts";
+constexpr std::string_view kIcons = "--icons";
+constexpr std::array<platform::OptionRule, 5> kOptions = {{
     {kPng, true},
     {kTerm, false},
+    {kFonts, true},
+    {kIcons, true},
     {kVerbose, false},
 }};
 
@@ -35,7 +41,8 @@ constexpr std::string_view kPictureToTerminal =
     "standard output is a terminal: a PNG picture is not written to it";
 
 constexpr std::string_view kUsage =
-    "Usage: nuvik-preview [--png OUT.png | --term] [--verbose] FILE\n"
+    "Usage: nuvik-preview [--png OUT.png | --term] [--fonts DIR] [--icons DIR]\n"
+    "                     [--verbose] FILE\n"
     "\n"
     "Shows a bulletin the way callers see it: as a PNG picture or in this terminal. The form\n"
     "comes from the content, never from the file name: RIPscrip when a line begins with \"!|\",\n"
@@ -46,12 +53,17 @@ constexpr std::string_view kUsage =
     "                 IBM PC font), RIPscrip as its 640x350 screen\n"
     "  --term         show it here: text in UTF-8 with its colors, RIPscrip in half blocks\n"
     "                 (24-bit color) fitted to the terminal's width\n"
+    "  --fonts DIR    the RIPscrip terminal's stroked fonts (TRIP.CHR ...): else the folder\n"
+    "                 $NUVIK_RIP_FONTS names, else a FONTS folder beside FILE\n"
+    "  --icons DIR    its icons (*.ICN): else $NUVIK_RIP_ICONS, else an ICONS folder beside FILE\n"
     "  --verbose      say on standard error which form was found and, for RIPscrip, which\n"
     "                 commands were not drawn\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Without --png or --term the bulletin is shown in the terminal when standard output is one.\n"
+    "A stroked font that is not found is drawn in the 8x8 font and a missing icon as the\n"
+    "terminal's note; either is said on standard error, once a file.\n"
     "Exit code 0 when shown, 1 when FILE cannot be read or drawn or the output cannot be\n"
     "written, 2 for a usage error.\n";
 
@@ -135,6 +147,31 @@ int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
   return kExitShown;
 }
 
+// One line for each font or icon file a RIP screen named and the preview did not read.
+void note_missed_files(const FolderRipFiles& files) {
+  for (const RipFileMiss& miss : files.misses()) {
+    platform::MessageLine line = line_about({});
+    platform::add_text(line, miss.font ? "stroked font " : "icon ");
+    if (!miss.reason.empty()) {
+      platform::add_outside_text(line, miss.folder + "/" + miss.file);
+      platform::add_text(line, ": ");
+      platform::add_outside_text(line, miss.reason);
+    } else {
+      platform::add_outside_text(line, miss.file);
+      if (miss.folder.empty()) {
+        platform::add_text(line, miss.font
+                                     ? " not found (no --fonts, $NUVIK_RIP_FONTS or FONTS folder)"
+                                     : " not found (no --icons, $NUVIK_RIP_ICONS or ICONS folder)");
+      } else {
+        platform::add_text(line, " not found in ");
+        platform::add_outside_text(line, miss.folder);
+      }
+    }
+    platform::add_text(line, miss.font ? ": drawn in the 8x8 font" : ": drawn as missing");
+    platform::emit_to_standard_error(line);
+  }
+}
+
 void note_rip_report(const RipReport& report) {
   platform::MessageLine line = line_about({});
   platform::add_text(line, "RIPscrip commands not drawn:");
@@ -158,8 +195,13 @@ int show_rip(const PreviewRequest& request, std::string_view bytes) {
   // A screen is a quarter of a megabyte: it lives once, for the life of the process.
   static RipScreen screen;
   RipReport report;
-  render_rip(bytes, screen, &report);
+  FolderRipFiles files(rip_folder(request.fonts_folder, std::getenv(kFontsVariable),
+                                  request.bulletin_path, kRipFontsFolder),
+                       rip_folder(request.icons_folder, std::getenv(kIconsVariable),
+                                  request.bulletin_path, kRipIconsFolder));
+  render_rip(bytes, screen, &report, kRipMaxWork, &files);
   if (request.verbose) note_rip_report(report);
+  note_missed_files(files);
   note_stopped_for_work(report);
   const RgbPicture picture = rip_screen_picture(screen);
   if (request.output == PreviewOutput::png) return write_picture(request, picture);
@@ -214,6 +256,10 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv) {
   const bool term = line.find(kTerm) != nullptr;
   if (png != nullptr && term) return usage_error("--png and --term cannot be used together");
   if (png != nullptr && png->value.empty()) return usage_error("needs a file name", kPng);
+  const platform::GivenOption* fonts = line.find(kFonts);
+  const platform::GivenOption* icons = line.find(kIcons);
+  if (fonts != nullptr && fonts->value.empty()) return usage_error("needs a folder", kFonts);
+  if (icons != nullptr && icons->value.empty()) return usage_error("needs a folder", kIcons);
   if (!line.has_operand) return usage_error("no FILE given");
   PreviewRequest request;
   request.action = PreviewAction::show;
@@ -222,6 +268,8 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv) {
                                   : PreviewOutput::terminal_if_one;
   if (png != nullptr) request.picture_path = png->value;
   request.bulletin_path = line.operand;
+  if (fonts != nullptr) request.fonts_folder = fonts->value;
+  if (icons != nullptr) request.icons_folder = icons->value;
   request.verbose = line.find(kVerbose) != nullptr;
   return request;
 }

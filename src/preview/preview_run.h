@@ -25,6 +25,10 @@ struct PreviewRequest {
   PreviewOutput output = PreviewOutput::terminal_if_one;
   std::string_view picture_path;   // --png
   std::string_view bulletin_path;  // FILE
+  // Where the RIP terminal's stroked fonts and icons are (--fonts, --icons); empty when not
+  // given, and then the environment or a folder beside FILE says.
+  std::string_view fonts_folder;
+  std::string_view icons_folder;
   bool verbose = false;
   // A usage error: our words, and the argument they are about (empty when none is).
   std::string_view problem;
@@ -32,12 +36,16 @@ struct PreviewRequest {
   bool operator==(const PreviewRequest&) const = default;
 };
 
-// Reads `nuvik-preview [--png OUT.png | --term] [--verbose] FILE` with the suite's parser.
+// Reads `nuvik-preview [--png OUT.png | --term] [--fonts DIR] [--icons DIR] [--verbose] FILE`
+// with the suite's parser.
 // --help, then --version, win over anything else given with them. Without --png or --term the
 // output is terminal_if_one: whether standard output is a terminal is the run's to find out,
 // after FILE has been read, so that a missing FILE is what a user hears of first. Any arguments
 // give a request: an unknown option, a missing or empty value, --png with --term and a missing
 // FILE are usage errors with their words.
+// The environment variables that name the fonts' and icons' folders when the options do not.
+inline constexpr const char* kFontsVariable = "NUVIK_RIP_FONTS";
+inline constexpr const char* kIconsVariable = "NUVIK_RIP_ICONS";
 [[nodiscard]] PreviewRequest read_preview_command_line(int argc, const char* const* argv);
 
 // What --help shows.

@@ -29,6 +29,13 @@ PreviewRequest show(PreviewOutput output, std::string_view file, std::string_vie
   return request;
 }
 
+PreviewRequest with_folders(PreviewRequest request, std::string_view fonts,
+                            std::string_view icons) {
+  request.fonts_folder = fonts;
+  request.icons_folder = icons;
+  return request;
+}
+
 PreviewRequest only(PreviewAction action) {
   PreviewRequest request;
   request.action = action;
@@ -67,6 +74,9 @@ TEST(PreviewCommandLine, ReadsTheSuitesWay) {
       {{"--pngx", "a", "x"}, usage("unknown option", "--pngx")},
       {{"-t", "x"}, show(implied, "-t")},
       {{"--png", "-", "x"}, show(png, "x", "-")},
+      {{"--fonts", "F", "--icons=I", "--term", "x"}, with_folders(show(term, "x"), "F", "I")},
+      {{"--fonts=", "x"}, usage("needs a folder", "--fonts")},
+      {{"--icons="}, usage("needs a folder", "--icons")},
       {{"--png"}, usage("needs a value", "--png")},
       {{"--png=", "x"}, usage("needs a file name", "--png")},
       {{"--term=yes", "x"}, usage("takes no value", "--term")},
@@ -92,9 +102,11 @@ TEST(PreviewCommandLine, ReadsTheSuitesWay) {
 
 TEST(PreviewCommandLine, UsageNamesEveryOption) {
   const std::string_view usage = nuvik::preview::preview_usage();
-  EXPECT_TRUE(
-      usage.starts_with("Usage: nuvik-preview [--png OUT.png | --term] [--verbose] FILE\n"));
-  for (const std::string_view option : {"--png", "--term", "--verbose", "--help", "--version"}) {
+  EXPECT_TRUE(usage.starts_with(
+      "Usage: nuvik-preview [--png OUT.png | --term] [--fonts DIR] [--icons DIR]\n"
+      "                     [--verbose] FILE\n"));
+  for (const std::string_view option :
+       {"--png", "--term", "--fonts", "--icons", "--verbose", "--help", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(usage.find("  " + std::string(option)), std::string_view::npos);
   }

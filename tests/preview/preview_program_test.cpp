@@ -13,6 +13,7 @@
 #include "e2e/e2e_support.h"
 #include "preview/conformance_files.h"
 #include "preview/png_file.h"
+#include "preview/rip_files_support.h"
 #include "preview/rip_render.h"
 #include "preview/terminal_support.h"
 
@@ -263,6 +264,51 @@ TEST_F(PreviewProgram, WritesThePictureToStandardOutputForADash) {
       preview_test::run_with_terminal_output({"--png", "-", "missing.rip"}, 80, 24);
   EXPECT_EQ(missing.exit_code, kFileFailure);
   EXPECT_EQ(missing.err, "nuvik-preview: cannot read missing.rip: No such file or directory\n");
+}
+
+// A RIP screen in a stroked font with an icon finds the terminal's files where the options, the
+// environment or the folders beside it say, names in any case; what it does not find is said
+// on standard error, a line a file, and the picture is drawn all the same.
+TEST_F(PreviewProgram, FindsTheTerminalsFontsAndIcons) {
+  const fs::path board = dir.path / "board";
+  fs::create_directories(board);
+  e2e::write_file(board / "MENU.RIP", "!|*|c0F|Y01000400|@0A0AA|1I646400010EXIT" CRLF);
+  const std::string menu = (board / "MENU.RIP").string();
+  const e2e::RunResult alone = run({"--png", "alone.png", menu});
+  EXPECT_EQ(alone.exit_code, kShown);
+  EXPECT_EQ(alone.err,
+            "nuvik-preview: stroked font TRIP.CHR not found (no --fonts, $NUVIK_RIP_FONTS or "
+            "FONTS folder): drawn in the 8x8 font\n"
+            "nuvik-preview: icon EXIT.ICN not found (no --icons, $NUVIK_RIP_ICONS or ICONS "
+            "folder): drawn as missing\n"
+            "nuvik-preview: stroked font LITT.CHR not found (no --fonts, $NUVIK_RIP_FONTS or "
+            "FONTS folder): drawn in the 8x8 font\n");
+
+  fs::create_directories(board / "Fonts");
+  fs::create_directories(board / "icons");
+  e2e::write_file(board / "Fonts" / "trip.chr", preview_test::test_font());
+  e2e::write_file(board / "icons" / "Exit.icn", preview_test::icn_file(2, {{9, 9}}));
+  const e2e::RunResult beside = run({"--png", "beside.png", menu});
+  EXPECT_EQ(beside.exit_code, kShown);
+  EXPECT_EQ(beside.err, "");
+  nuvik::preview::RgbPicture alone_picture, beside_picture;
+  std::string error;
+  ASSERT_TRUE(nuvik::preview::read_png((dir.path / "alone.png").string(), alone_picture, error));
+  ASSERT_TRUE(nuvik::preview::read_png((dir.path / "beside.png").string(), beside_picture, error));
+  EXPECT_FALSE(alone_picture.rgb == beside_picture.rgb);
+
+  // The option wins over the folder beside, and the environment comes between.
+  fs::create_directories(dir.path / "empty");
+  const e2e::RunResult told = run({"--fonts", "empty", "--png", "told.png", menu});
+  EXPECT_EQ(told.err,
+            "nuvik-preview: stroked font TRIP.CHR not found in empty: drawn in the 8x8 font\n");
+  const e2e::RunResult from_environment =
+      e2e::run_detached(dir.path, {"--png", "env.png", menu}, {{"NUVIK_RIP_FONTS", "empty"}});
+  EXPECT_EQ(from_environment.err, told.err);
+  const e2e::RunResult option_first =
+      e2e::run_detached(dir.path, {"--fonts", (board / "Fonts").string(), "--png", "env.png", menu},
+                        {{"NUVIK_RIP_FONTS", "empty"}});
+  EXPECT_EQ(option_first.err, "");
 }
 
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {

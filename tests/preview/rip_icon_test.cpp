@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "preview/rip_files_support.h"
 #include "preview/rip_render.h"
 
 namespace {
@@ -18,31 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using nuvik::preview::RipImage;
 
-void put_word(std::string& out, unsigned value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-// An icon file of these pixels, rows top down, with the two bytes of padding at its end.
-std::string icn_file(int width, const std::vector<std::vector<int>>& rows) {
-  std::string file;
-  put_word(file, static_cast<unsigned>(width - 1));
-  put_word(file, static_cast<unsigned>(rows.size() - 1));
-  const auto plane_bytes = static_cast<std::size_t>((width + 7) / 8);
-  for (const std::vector<int>& row : rows) {
-    for (const int bit : {8, 4, 2, 1}) {
-      std::string plane(plane_bytes, '\0');
-      for (int x = 0; x < width; ++x) {
-        if ((row[static_cast<std::size_t>(x)] & bit) != 0) {
-          plane[static_cast<std::size_t>(x / 8)] =
-              static_cast<char>(plane[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
-        }
-      }
-      file += plane;
-    }
-  }
-  return file + std::string(2, '\0');
-}
+using preview_test::icn_file;
 
 TEST(RipIcon, ReadsThePlanesHighBitFirst) {
   const std::vector<std::vector<int>> rows = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9},

@@ -12,6 +12,7 @@
 
 #include "e2e/e2e_support.h"
 #include "preview/rip_draw.h"
+#include "preview/rip_files_support.h"
 #include "preview/rip_render.h"
 
 namespace {
@@ -26,65 +27,9 @@ using nuvik::preview::RipStrokeFont;
 #define CRLF "\r\n"
 #define NO_TEXT "!|w0000000000" CRLF
 
-struct Record {
-  char kind;  // 'm' move, 'd' draw, 'e' end
-  int x, y;
-};
-
-struct Glyph {
-  int width;
-  std::vector<Record> records;  // an end is added
-};
-
-void put_word(std::string& out, unsigned value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-constexpr unsigned kHeader = 0x80;
-
-// A stroked font file as the terminal's are laid out: glyphs for codes first, first + 1, ...
-std::string chr_file(int first, int top, int bottom, const std::vector<Glyph>& glyphs) {
-  std::string data;
-  std::vector<unsigned> offsets;
-  for (const Glyph& glyph : glyphs) {
-    offsets.push_back(static_cast<unsigned>(data.size()));
-    std::vector<Record> records = glyph.records;
-    records.push_back({'e', 0, 0});
-    for (const Record& r : records) {
-      const unsigned high_x = r.kind == 'e' ? 0 : 0x80, high_y = r.kind == 'd' ? 0x80 : 0;
-      data.push_back(static_cast<char>(high_x | (static_cast<unsigned>(r.x) & 0x7F)));
-      data.push_back(static_cast<char>(high_y | (static_cast<unsigned>(r.y) & 0x7F)));
-    }
-  }
-  std::string file =
-      "PK\x08\x08"
-      "A test font"
-      "\x1a";
-  put_word(file, kHeader);
-  file += "TEST";
-  file.resize(kHeader, '\0');
-  const auto count = static_cast<unsigned>(glyphs.size());
-  file.push_back('+');
-  put_word(file, count);
-  file.push_back('\0');
-  file.push_back(static_cast<char>(first));
-  put_word(file, 16 + 3 * count);  // the records follow the two tables
-  file.push_back('\0');
-  file.push_back(static_cast<char>(top));
-  file.push_back('\0');
-  file.push_back(static_cast<char>(bottom));
-  file.append(5, '\0');
-  for (const unsigned offset : offsets) put_word(file, offset);
-  for (const Glyph& glyph : glyphs) file.push_back(static_cast<char>(glyph.width));
-  return file + data;
-}
-
-// 'A' only: along the baseline 10 units, then up 10; 12 units wide. Cell height 12 (10 up, 2
-// down), so sizes 4 and 10 scale it exactly and size 1 (3/5) truncates.
-std::string test_font() {
-  return chr_file('A', 10, -2, {{12, {{'m', 0, 0}, {'d', 10, 0}, {'d', 10, 10}, {'m', 12, 0}}}});
-}
+using preview_test::chr_file;
+using preview_test::kFontHeader;
+using preview_test::test_font;
 
 class TestFiles final : public nuvik::preview::RipFiles {
  public:
@@ -163,7 +108,7 @@ TEST(RipStrokeFont, RefusesWhatIsNoWholeFont) {
   EXPECT_EQ(font.top, 10);
   EXPECT_EQ(font.bottom, -2);
   EXPECT_EQ(font.width['A'], 12);
-  const std::size_t marks = good.find('+', kHeader - 1);
+  const std::size_t marks = good.find('+', kFontHeader - 1);
   auto with = [&](std::size_t at, char byte, std::string changed = {}) {
     if (changed.empty()) changed = good;
     changed[at] = byte;
@@ -173,12 +118,12 @@ TEST(RipStrokeFont, RefusesWhatIsNoWholeFont) {
       {"empty", ""},
       {"another signature", with(0, 'Q')},
       {"no header end", good.substr(0, 12)},
-      {"cut in the header", good.substr(0, kHeader + 8)},
+      {"cut in the header", good.substr(0, kFontHeader + 8)},
       {"no stroked mark", with(marks, '-')},
       {"no characters", with(marks + 1, '\0')},
       {"past code 255", with(marks + 1, '\x02', with(marks + 4, '\xff'))},
       {"the records start past the file", with(marks + 6, '\x7f')},
-      {"a character past the records", with(kHeader + 16, '\x7f')},
+      {"a character past the records", with(kFontHeader + 16, '\x7f')},
       {"larger than a font", good + std::string(nuvik::preview::kRipMaxChrBytes, '\0')},
   };
   for (const auto& [what, bytes] : rows) {
