@@ -34,6 +34,9 @@ constexpr std::array<platform::OptionRule, 5> kOptions = {{
     {kVerbose, false},
 }};
 
+// Far beyond any terminal: a LINES above it is taken as not said.
+constexpr int kMaxTerminalRows = 10000;
+
 constexpr std::string_view kNotATerminal =
     "standard output is not a terminal: give --png OUT.png or --term";
 // The bytes of a PNG picture would reach the terminal as control sequences and garbage.
@@ -147,6 +150,20 @@ int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
   return kExitShown;
 }
 
+// The rows of the terminal, as the user's LINES says (the variable POSIX gives a user to state
+// the terminal's height); 0 when it does not say, and the picture is then fitted to the width
+// alone.
+int terminal_rows() {
+  const char* lines = std::getenv("LINES");
+  if (lines == nullptr) return 0;
+  int rows = 0;
+  for (const char* c = lines; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || rows > kMaxTerminalRows) return 0;
+    rows = rows * 10 + (*c - '0');
+  }
+  return rows;
+}
+
 // One line for each font or icon file a RIP screen named and the preview did not read.
 void note_missed_files(const FolderRipFiles& files) {
   for (const RipFileMiss& miss : files.misses()) {
@@ -205,7 +222,7 @@ int show_rip(const PreviewRequest& request, std::string_view bytes) {
   note_stopped_for_work(report);
   const RgbPicture picture = rip_screen_picture(screen);
   if (request.output == PreviewOutput::png) return write_picture(request, picture);
-  return write_out(picture_for_terminal(picture, platform::terminal_columns()));
+  return write_out(picture_for_terminal(picture, platform::terminal_columns(), terminal_rows()));
 }
 
 int show_text(const PreviewRequest& request, std::string_view bytes, BulletinForm form) {

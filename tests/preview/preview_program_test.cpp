@@ -311,6 +311,16 @@ TEST_F(PreviewProgram, FindsTheTerminalsFontsAndIcons) {
   EXPECT_EQ(option_first.err, "");
 }
 
+// A RIPscrip screen on the terminal fits the rows LINES gives as well as the columns.
+TEST_F(PreviewProgram, FitsARipScreenToTheTerminalsRows) {
+  const e2e::RunResult tall = e2e::run_detached(dir.path, {"--term", "dow.rip"}, {{"LINES", ""}});
+  EXPECT_EQ(std::count(tall.out.begin(), tall.out.end(), '\n'), 30);  // 80 columns at 4:3
+  const e2e::RunResult fitted =
+      e2e::run_detached(dir.path, {"--term", "dow.rip"}, {{"LINES", "11"}});
+  EXPECT_EQ(fitted.exit_code, kShown) << fitted.err;
+  EXPECT_EQ(std::count(fitted.out.begin(), fitted.out.end(), '\n'), 10);
+}
+
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                {"--frob", "--help"},
