@@ -63,8 +63,8 @@ class RipFiles {
   virtual ~RipFiles() = default;
   // Stroked font 1 to 10, or null when it is not at hand (text is then drawn in the 8x8 font).
   virtual const RipStrokeFont* stroke_font(int number) = 0;
-  // The icon of a file name as the RIP file gives it (with its .ICN or without), or null when
-  // there is none (the terminal then shows its placeholder).
+  // The icon in the file of that name ("EXIT.ICN": the renderer adds the .ICN a RIP file may
+  // leave out), or null when there is none (the terminal then shows its note instead).
   virtual const RipImage* icon(std::string_view name) = 0;
 };
 
