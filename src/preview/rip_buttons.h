@@ -1,5 +1,6 @@
-// RIP buttons: the style and button commands read into records, and a button drawn as the
-// terminal draws it (image, bevel, chisel, sunken and recessed effects, label, shadow, hot key).
+// RIP buttons: the style and button commands' records from their fields, and a button drawn as
+// the terminal draws it (plain, icon or clipboard image, bevel, chisel, sunken and recessed
+// effects, label, shadow, hot key, the pre-selected state), and its note for a missing icon.
 // No mouse behaviour: a preview is never clicked.
 #pragma once
 

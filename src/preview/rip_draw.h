@@ -1,6 +1,6 @@
 // EGA drawing for the RIP renderer: copy and XOR pixels, patterned thick lines, arcs, pattern
-// fills, 8x8 text and screen images, each clipped to a rectangle inside the screen so nothing is
-// ever written outside it. Knows nothing of RIP commands.
+// fills, 8x8 and stroked text, text cells and screen images, each clipped to a rectangle inside
+// the screen so nothing is ever written outside it. Knows nothing of RIP commands.
 #pragma once
 
 #include <array>
