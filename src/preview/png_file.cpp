@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "preview/preview_file.h"
 
 namespace nuvik::preview {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 // Names tried for the temporary picture before giving up: only another run of the same process
 // id, or files left by one that was killed, can hold them.
 constexpr int kTemporaryAttempts = 100;
+// Pictures read back are screens and text pages, a few hundred kilobytes at most.
+constexpr std::size_t kMaxPngBytes = 64 * 1024 * 1024;
 
 bool fits(const RgbPicture& picture, std::string& error) {
   if (picture.width <= 0 || picture.height <= 0 ||
@@ -213,21 +216,8 @@ bool decode_png(std::string_view bytes, RgbPicture& picture, std::string& error)
 }
 
 bool read_png(const std::string& path, RgbPicture& picture, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
   std::string bytes;
-  char chunk[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = "read error";
-    return false;
-  }
+  if (read_whole_file(path, kMaxPngBytes, bytes, error) != WholeFile::read) return false;
   return decode_png(bytes, picture, error);
 }
 
