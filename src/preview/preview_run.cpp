@@ -150,15 +150,15 @@ int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
   return kExitShown;
 }
 
-// The rows of the terminal, as the user's LINES says (the variable POSIX gives a user to state
-// the terminal's height); 0 when it does not say, and the picture is then fitted to the width
-// alone.
+// The rows of the terminal: as the user's LINES says (the variable POSIX gives a user to state
+// the terminal's height, over what the terminal reports), else as the terminal says; 0 when
+// neither does, and the picture is then fitted to the width alone.
 int terminal_rows() {
   const char* lines = std::getenv("LINES");
-  if (lines == nullptr) return 0;
+  if (lines == nullptr || *lines == '\0') return platform::terminal_rows();
   int rows = 0;
   for (const char* c = lines; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || rows > kMaxTerminalRows) return 0;
+    if (*c < '0' || *c > '9' || rows > kMaxTerminalRows) return platform::terminal_rows();
     rows = rows * 10 + (*c - '0');
   }
   return rows;

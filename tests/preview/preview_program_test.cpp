@@ -445,6 +445,14 @@ TEST_F(PreviewProgram, ShowsOnTheTerminalItRunsIn) {
   EXPECT_EQ(shown.at(0, 38).code_point, 0u);
   EXPECT_EQ(shown.at(0, 0).foreground, preview_test::kRgbColor);
   EXPECT_TRUE(shown.pen_reset);
+
+  // A terminal lower than the picture would be: fitted to its rows, less the prompt's line.
+  const auto low =
+      preview_test::run_with_terminal_output({(dir.path / "dow.rip").string()}, 100, 20);
+  ASSERT_EQ(low.exit_code, kShown) << low.err;
+  const auto shown_low = preview_test::show_on_terminal(low.raw, 101, 20);
+  EXPECT_EQ(shown_low.at(0, 18).code_point, 0x2580u);
+  EXPECT_EQ(shown_low.at(0, 19).code_point, 0u);
 }
 
 }  // namespace
