@@ -11,7 +11,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(settings color_file scanner run segments text_screen rip stats)
+  targets=(settings color_file scanner run segments text_screen rip chr icn stats)
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DNUVIK_FUZZ=ON -DNUVIK_SANITIZE=ON \

@@ -6,8 +6,9 @@
 #
 #   build  what building the program alone needs (tools/demo.sh): compiler, CMake, Ninja
 #   test   everything tools/test.sh and .ci/run need (the default): the build set, the test
-#          libraries, the preview's libraries, benchmarks, fuzzing, memcheck, formatting, the
-#          manual page lint and the Debian package tools
+#          libraries, the browser that the web page is checked in, the preview's libraries,
+#          benchmarks, fuzzing, memcheck, formatting, the manual page lint and the Debian
+#          package tools
 #   windows  tools/cross.sh windows: MinGW-w64 (POSIX threads), wine, GoogleTest's sources,
 #          mandoc and zip for the release
 #   arm64  tools/cross.sh arm64: the arm64 cross compiler, qemu-user, and the target's libraries
@@ -24,6 +25,7 @@ build_packages=(g++ cmake ninja-build)
 test_packages=(
   "${build_packages[@]}"
   pkg-config libgtest-dev libvterm-dev          # tests: GoogleTest, terminal emulator for screens
+  libxml2-dev chromium                          # nuvik-stats' web page: an HTML parser, a browser
   libpng-dev libansilove-dev                    # nuvik-preview (it draws the README samples)
   libbenchmark-dev time                         # bench/: Google Benchmark, peak RSS
   clang libclang-rt-14-dev                      # libFuzzer targets

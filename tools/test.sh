@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh test
 tools/check-format.sh
+tools/check-layers.sh
 # The options by name: tools/demo.sh configures the same build directory without them.
 cmake -S . -B build -G Ninja -DNUVIK_WERROR=ON -DNUVIK_TESTS=ON -DNUVIK_PREVIEW=ON >/dev/null
 # At most 8 jobs: the machine may be shared with other builds.

@@ -5,6 +5,8 @@
 // background stays, and its colors, cursor and mode are put back at the end, on Ctrl-C too. With
 // no console (a scheduled task run in the background), nothing is painted and nothing else
 // changes.
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>

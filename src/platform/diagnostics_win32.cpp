@@ -1,5 +1,7 @@
 // Windows side of the diagnostics: a stream is a terminal when it is a console. The C library's
 // isatty says so of the NUL device too, which is where a scheduled task's output may go.
+#include <windows.h>
+
 #include "platform/diagnostics.h"
 #include "platform/windows_support.h"
 

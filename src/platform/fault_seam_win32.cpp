@@ -2,6 +2,8 @@
 // way the POSIX calls do (-1 with errno set), so the portable code above them reads alike on both
 // systems. The fault injection itself is built on Linux only: the tests that use it run the
 // programs there.
+#include <windows.h>
+
 #include <io.h>
 
 #include <algorithm>

@@ -1,8 +1,9 @@
-// Replacing a file whole, so that a crash at any instant leaves either all of its old bytes or all
-// of its new ones: the new content goes to a new file beside it, which is renamed over the old
-// name once it is complete and on disk. Where a new file could not take the old one's place
-// unseen (a device, a FIFO, hard links, an owner or attributes this user cannot give a new file,
-// a directory it may not write), the file is written over in place instead. No printing, no exit.
+// Replacing a file whole, so that a crash at any instant, or a reader at any moment (the BBS, a web
+// server), finds either all of its old bytes or all of its new ones: the new content goes to a new
+// file beside it, which is renamed over the old name once it is complete and on disk. For the
+// bulletins, step by step (a new file for each, all renamed at the end; where a new file could
+// not take the old one's place unseen, the bulletin is written over in place instead), and for a
+// page or a picture in one call (replace_file). No printing, no exit.
 #pragma once
 
 #include <cstdint>
@@ -83,5 +84,21 @@ void discard_new_file(NewFile& out);
 // owned by this user, and not held by anyone (this process takes both locks on it first), so that
 // a run still in progress never loses its file. The caller must hold the target's own lock.
 void remove_leftover_new_files(std::string_view target);
+
+struct ReplaceResult {
+  bool ok = false;
+  int error = 0;  // the system's error number of the step that failed
+};
+
+// Writes `bytes` as the file `path`, in one call. A regular file, or a name that holds none yet,
+// is replaced whole through a new file beside it, given the old file's permission bits (and its
+// owner and group, as far as the process may: a page is better new and readable than half
+// written); on any failure the new file is removed and the old one stays as it was. An old file
+// the process may not write is not replaced. A symbolic link stays a link: the file at the end of
+// its chain is the one replaced (or made). A device or FIFO (/dev/stdout into a pipe) is written
+// as it stands, and so is a name that leads to the very file standard output or error is open on,
+// through that descriptor: a new file there would leave the caller's descriptor on an old one. A
+// path holding a NUL byte fails (EINVAL), a directory with EISDIR.
+[[nodiscard]] ReplaceResult replace_file(std::string_view path, std::string_view bytes);
 
 }  // namespace nuvik::platform

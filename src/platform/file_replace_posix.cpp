@@ -18,6 +18,7 @@
 
 #include "platform/fault_seam.h"
 #include "platform/file_replace.h"
+#include "platform/write_fully.h"
 
 namespace nuvik::platform {
 namespace {
@@ -115,16 +116,18 @@ bool copy_attributes(int from, int to) {
 }
 
 // Gives the new file the old one's owner, group, permission bits and attributes. The owner goes
-// first: a change of owner clears the set-id bits, which the mode then puts back.
-bool take_old_files_place(int old_fd, int new_fd, InPlaceReason& reason) {
-  struct stat old_info {};
+// first: a change of owner clears the set-id bits, which the mode then puts back. `strict`: each
+// must be given, or the new file is not to take the old one's place; otherwise the owner, group
+// and attributes are given as far as the process may, and only the mode must be.
+bool take_old_files_place(const struct stat& old_info, int old_fd, int new_fd, bool strict,
+                          InPlaceReason& reason) {
   struct stat new_info {};
-  if (::fstat(old_fd, &old_info) != 0 || ::fstat(new_fd, &new_info) != 0) {
+  if (::fstat(new_fd, &new_info) != 0) {
     reason = InPlaceReason::not_found;
     return false;
   }
   if ((old_info.st_uid != new_info.st_uid || old_info.st_gid != new_info.st_gid) &&
-      ::fchown(new_fd, old_info.st_uid, old_info.st_gid) != 0) {
+      ::fchown(new_fd, old_info.st_uid, old_info.st_gid) != 0 && strict) {
     reason = InPlaceReason::owner_or_group;
     return false;
   }
@@ -132,10 +135,35 @@ bool take_old_files_place(int old_fd, int new_fd, InPlaceReason& reason) {
     reason = InPlaceReason::owner_or_group;
     return false;
   }
-  if (!copy_attributes(old_fd, new_fd)) {
+  if (old_fd >= 0 && !copy_attributes(old_fd, new_fd) && strict) {
     reason = InPlaceReason::attributes;
     return false;
   }
+  return true;
+}
+
+// Makes the new file beside `target` (mkostemp: a name no other run holds, never through a link)
+// and holds it with a bulletin's locks. False (errno set) when it cannot be made.
+bool open_new_file(const std::string& target, NewFile& out) {
+  std::string name = directory_of(target) + "/." + std::string(name_of(target)) +
+                     std::string(kNewFileMark) + std::string(kUniqueLetters);
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  out.file.fd = fd;
+  out.path = name;
+  out.target = target;
+  if (!hold_exclusively(out.file)) {
+    const int error = out.file.error;
+    discard_new_file(out);
+    errno = error;
+    return false;
+  }
+  struct stat info {};
+  (void)::fstat(fd, &info);
+  out.file.identity.device = static_cast<std::uint64_t>(info.st_dev);
+  out.file.identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  out.file.identity.known = true;
+  out.file.identity.regular = true;
   return true;
 }
 
@@ -194,30 +222,23 @@ bool make_new_file(std::string_view path, FileHandle& old, std::string_view faul
     return false;
   }
   remove_leftover_new_files(plan.target);
-  std::string name = directory_of(plan.target) + "/." + std::string(name_of(plan.target)) +
-                     std::string(kNewFileMark) + std::string(kUniqueLetters);
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
+  if (!open_new_file(plan.target, out)) {
     reason = errno == ENAMETOOLONG ? InPlaceReason::name_too_long
                                    : InPlaceReason::directory_not_writable;
     return false;
   }
-  out.file.fd = fd;
-  out.path = name;
-  out.target = plan.target;
   out.old = &old;
-  if (!hold_exclusively(out.file) || !take_old_files_place(old.fd, fd, reason)) {
-    if (reason == InPlaceReason::none) reason = InPlaceReason::not_found;
+  struct stat old_info {};
+  if (::fstat(old.fd, &old_info) != 0) {
+    reason = InPlaceReason::not_found;
     discard_new_file(out);
     return false;
   }
-  struct stat info {};
-  (void)::fstat(fd, &info);
-  out.file.identity.device = static_cast<std::uint64_t>(info.st_dev);
-  out.file.identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  out.file.identity.known = true;
-  out.file.identity.regular = true;
-  fault_seam_opened(fd, fault_name);
+  if (!take_old_files_place(old_info, old.fd, out.file.fd, true, reason)) {
+    discard_new_file(out);
+    return false;
+  }
+  fault_seam_opened(out.file.fd, fault_name);
   return true;
 }
 
@@ -290,6 +311,113 @@ void remove_leftover_new_files(std::string_view target) {
     ::close(fd);
   }
   ::closedir(listing);
+}
+
+namespace {
+
+// Links followed from a name to nothing before giving up, as the system's own ELOOP limit does.
+constexpr int kMostLinks = 40;
+
+ReplaceResult failed(int error) { return ReplaceResult{false, error}; }
+
+// A device or FIFO takes the bytes as they come and is never removed or replaced.
+ReplaceResult write_in_place(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(errno);
+  const int error = write_fully(fd, bytes);
+  const bool closed = ::close(fd) == 0;
+  if (error != 0) return failed(error);
+  if (!closed) return failed(errno);
+  return ReplaceResult{true, 0};
+}
+
+// The standard descriptor (1 or 2) open on the file `named` describes, or -1.
+int standard_descriptor_for(const struct stat& named) {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open_file {};
+    if (::fstat(fd, &open_file) == 0 && open_file.st_dev == named.st_dev &&
+        open_file.st_ino == named.st_ino) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// Where a chain of symbolic links that ends at no file leads: the name a new file takes.
+bool end_of_dangling_links(std::string& path) {
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) >= target.size()) {
+      errno = ENAMETOOLONG;  // the link changed while it was read
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    path = target.starts_with('/') ? target : directory_of(path) + "/" + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The bytes through a new file beside `target`, which takes the place of `old` (null when there
+// is none yet).
+ReplaceResult replace_regular(const std::string& target, const struct stat* old,
+                              std::string_view bytes) {
+  NewFile out;
+  if (!open_new_file(target, out)) return failed(errno);
+  InPlaceReason ignored = InPlaceReason::none;
+  // A file made anew gets what an open would give it, 0666 less the umask (which can only be
+  // read by setting it: put straight back); mkostemp's 0600 would hide it from a web server.
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  const bool placed = old != nullptr ? take_old_files_place(*old, -1, out.file.fd, false, ignored)
+                                     : ::fchmod(out.file.fd, 0666 & ~umask) == 0;
+  if (!placed) {
+    const int error = errno;
+    discard_new_file(out);
+    return failed(error);
+  }
+  const int error = write_fully(out.file.fd, bytes);
+  if (error != 0 || !sync_new_file(out) || !commit_new_file(out)) {
+    const int saved = error != 0 ? error : out.file.error;
+    discard_new_file(out);
+    return failed(saved);
+  }
+  const int closed = ::close(out.file.fd);
+  out.file.fd = -1;
+  const std::string_view renamed[] = {out.target};
+  sync_directories_of(renamed);
+  // Renamed whole by now: a close that fails loses nothing the sync did not already keep.
+  (void)closed;
+  return ReplaceResult{true, 0};
+}
+
+}  // namespace
+
+ReplaceResult replace_file(std::string_view path, std::string_view bytes) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return failed(EINVAL);
+  std::string target(path);
+  struct stat named {};
+  if (::stat(target.c_str(), &named) != 0) {
+    if (errno != ENOENT) return failed(errno);
+    // Nothing there yet, or a link to nothing: the new file goes where the links end.
+    if (!end_of_dangling_links(target)) return failed(errno);
+    return replace_regular(target, nullptr, bytes);
+  }
+  if (S_ISDIR(named.st_mode)) return failed(EISDIR);
+  if (const int standard = standard_descriptor_for(named); standard >= 0) {
+    const int error = write_fully(standard, bytes);
+    return error == 0 ? ReplaceResult{true, 0} : failed(error);
+  }
+  if (!S_ISREG(named.st_mode)) return write_in_place(target, bytes);
+  if (::access(target.c_str(), W_OK) != 0) return failed(errno);
+  std::array<char, PATH_MAX> resolved{};
+  if (::realpath(target.c_str(), resolved.data()) == nullptr) return failed(errno);
+  return replace_regular(resolved.data(), &named, bytes);
 }
 
 }  // namespace nuvik::platform

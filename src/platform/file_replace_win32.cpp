@@ -6,6 +6,8 @@
 // is let go just before its rename; a program that opens it in that moment makes the rename fail,
 // and it is tried again for about a second. ReplaceFileW is not used: it can leave the old file
 // under a third name, or neither file under the old one, when it fails half-way.
+#include <windows.h>
+
 #include <aclapi.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "platform/fault_seam.h"
 #include "platform/file_replace.h"
 #include "platform/windows_support.h"
+#include "platform/write_fully.h"
 
 namespace nuvik::platform {
 namespace {
@@ -368,6 +371,142 @@ void remove_leftover_new_files(std::string_view target) {
     ::CloseHandle(file);
   } while (::FindNextFileW(listing, &entry));
   ::FindClose(listing);
+}
+
+namespace {
+
+ReplaceResult failed(int error) { return ReplaceResult{false, error}; }
+
+// A device (NUL, CON, a COM port) takes the bytes as they come and is never removed or replaced.
+ReplaceResult write_in_place(const std::wstring& path, std::string_view bytes) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed(windows::error_from_windows(::GetLastError()));
+  const int fd = windows::descriptor_for(handle);
+  if (fd < 0) return failed(EMFILE);
+  const int error = write_fully(fd, bytes);
+  const bool closed = fault_seam_close(fd) == 0;
+  if (error != 0) return failed(error);
+  if (!closed) return failed(errno);
+  return ReplaceResult{true, 0};
+}
+
+// The standard descriptor (1 or 2) open on the file `identity` names, or -1.
+int standard_descriptor_for(const FileIdentity& identity) {
+  for (const int fd : {1, 2}) {
+    FileIdentity open_file;
+    const HANDLE handle = windows::handle_of(fd);
+    if (handle != INVALID_HANDLE_VALUE && windows::identity_of(handle, open_file) &&
+        same_regular_file(open_file, identity)) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// The bytes through a new file beside `target`, which takes the place of the file open on `old`
+// (INVALID_HANDLE_VALUE when there is none yet, and the new file keeps what it was made with).
+// `old` is closed here, as soon as the new file has what it takes from it: the system cannot
+// rename over a file that this process holds open.
+ReplaceResult replace_regular(const std::wstring& target, HANDLE old, std::string_view bytes) {
+  struct Closer {
+    HANDLE& handle;
+    ~Closer() {
+      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+      handle = INVALID_HANDLE_VALUE;
+    }
+  } closer{old};
+  const std::wstring directory = directory_of(target);
+  const std::wstring name = name_of(target);
+  if (name.size() + kNewNameExtra > kMostNameChars ||
+      target.size() + kNewNameExtra > kMostPathChars) {
+    return failed(ENAMETOOLONG);
+  }
+  std::uint64_t state = (::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+                         reinterpret_cast<std::uintptr_t>(&bytes)) |
+                        1;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring new_path;
+  for (int tries = 0; tries < kNewNameTries && handle == INVALID_HANDLE_VALUE; ++tries) {
+    new_path = joined(directory, L"." + name + std::wstring(kNewFileMark) + unique_letters(state));
+    handle = ::CreateFileW(new_path.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
+                           FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (handle == INVALID_HANDLE_VALUE) return failed(windows::error_from_windows(::GetLastError()));
+  NewFile out;
+  out.file.fd = windows::descriptor_for(handle);
+  if (out.file.fd < 0) {
+    (void)::DeleteFileW(new_path.c_str());
+    return failed(EMFILE);
+  }
+  out.path = windows::utf8_from_wide(new_path);
+  out.target = windows::utf8_from_wide(target);
+  // A picture or a page is better new and readable than not written: attributes and an access
+  // list that cannot be given are not waited for.
+  if (old != INVALID_HANDLE_VALUE) (void)take_old_files_place(old, handle);
+  ::CloseHandle(old);
+  old = INVALID_HANDLE_VALUE;
+  const int error = write_fully(out.file.fd, bytes);
+  if (error != 0 || !sync_new_file(out) || !commit_new_file(out)) {
+    const int saved = error != 0 ? error : out.file.error;
+    discard_new_file(out);
+    return failed(saved);
+  }
+  // Renamed whole by now: a close that fails loses nothing the flush did not already keep.
+  (void)fault_seam_close(out.file.fd);
+  return ReplaceResult{true, 0};
+}
+
+}  // namespace
+
+ReplaceResult replace_file(std::string_view path, std::string_view bytes) {
+  std::wstring wide;
+  if (path.empty() || !windows::wide_from_cp437(path, wide)) return failed(EINVAL);
+  const HANDLE named = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) return failed(windows::error_from_windows(code));
+    std::wstring full(MAX_PATH, L'\0');
+    const DWORD got =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got == 0 || got >= MAX_PATH) return failed(ENAMETOOLONG);
+    full.resize(got);
+    return replace_regular(full, INVALID_HANDLE_VALUE, bytes);
+  }
+  FileIdentity identity;
+  const bool known = windows::identity_of(named, identity);
+  const bool disk = ::GetFileType(named) == FILE_TYPE_DISK;
+  if (known && disk && !identity.regular) {
+    ::CloseHandle(named);
+    return failed(EISDIR);
+  }
+  if (const int standard = known ? standard_descriptor_for(identity) : -1; standard >= 0) {
+    ::CloseHandle(named);
+    const int error = write_fully(standard, bytes);
+    return error == 0 ? ReplaceResult{true, 0} : failed(error);
+  }
+  if (!disk) {
+    ::CloseHandle(named);
+    return write_in_place(wide, bytes);
+  }
+  // An old file this user may not write is not replaced.
+  const HANDLE writable = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (writable == INVALID_HANDLE_VALUE) {
+    const int error = windows::error_from_windows(::GetLastError());
+    ::CloseHandle(named);
+    return failed(error);
+  }
+  ::CloseHandle(writable);
+  const std::wstring target = final_path_of(named);
+  if (target.empty()) {
+    const int error = windows::error_from_windows(::GetLastError());
+    ::CloseHandle(named);
+    return failed(error);
+  }
+  return replace_regular(target, named, bytes);
 }
 
 }  // namespace nuvik::platform

@@ -1,6 +1,8 @@
 // Windows side of the process: the current directory in code page 437, the processors of the
 // process's affinity mask, and no broken-pipe signal to ignore (a write to a pipe whose reader
 // has gone fails as a write).
+#include <windows.h>
+
 #include <bit>
 #include <cstdlib>
 #include <string>

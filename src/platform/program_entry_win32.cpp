@@ -2,6 +2,8 @@
 // page 437, as the names in its settings file are written. A character that code page has no byte
 // for becomes '?', which no file name holds, so such a name fails to open rather than naming
 // another file.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 

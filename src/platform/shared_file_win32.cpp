@@ -4,6 +4,8 @@
 // (share mode 0), so that another program's open fails with ERROR_SHARING_VIOLATION while the run
 // holds it, and the run's own open fails the same way while another program has it open. No lock
 // is needed on top of that.
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>

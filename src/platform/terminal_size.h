@@ -1,4 +1,4 @@
-// The width of the terminal that standard output goes to, for programs that fit what they show
+// The size of the terminal that standard output goes to, for programs that fit what they show
 // to it. Asking only: it never changes the terminal.
 #pragma once
 
@@ -10,5 +10,8 @@ inline constexpr int kDefaultTerminalColumns = 80;
 // Columns of the terminal on standard output; kDefaultTerminalColumns when standard output is
 // not a terminal (a file, a pipe) or the terminal reports no width.
 [[nodiscard]] int terminal_columns();
+// Rows of the terminal on standard output; 0 when standard output is not a terminal or the
+// terminal reports no height.
+[[nodiscard]] int terminal_rows();
 
 }  // namespace nuvik::platform

@@ -14,4 +14,10 @@ int terminal_columns() {
   return size.ws_col;
 }
 
+int terminal_rows() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
 }  // namespace nuvik::platform

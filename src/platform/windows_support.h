@@ -1,9 +1,8 @@
 // Inside the Windows side of the platform layer only: names as the system spells them (UTF-16)
 // from the code page 437 bytes the program holds, the system's error codes as error numbers, and
-// the handles behind the C runtime's descriptors. Included by *_win32.cpp files alone.
+// the handles behind the C runtime's descriptors. Included by *_win32.cpp files alone, after
+// <windows.h>; it brings no system header itself (a HANDLE is a void*, a DWORD an unsigned long).
 #pragma once
-
-#include <windows.h>
 
 #include <cstdint>
 #include <string>
@@ -31,18 +30,18 @@ std::wstring wide_from_utf8(std::string_view bytes);
 
 // The error number for a Windows error code: the usual ones as the C library's (a missing file is
 // ENOENT, a full disk ENOSPC), any other as kWindowsErrorBase + code.
-int error_from_windows(DWORD code);
+int error_from_windows(unsigned long code);
 // Sets errno from GetLastError() and gives -1, the way the POSIX calls fail.
 int fail_with_last_error();
 
 // The system handle behind a C runtime descriptor; INVALID_HANDLE_VALUE when there is none.
-HANDLE handle_of(int fd);
+void* handle_of(int fd);
 // A descriptor that owns `handle` from now on (closing it closes the handle); -1 on a failure,
 // when the handle is closed here.
-int descriptor_for(HANDLE handle);
+int descriptor_for(void* handle);
 
 // What names the open file: its volume's serial number and its file index, the Windows device
 // and inode. False when the system cannot say.
-bool identity_of(HANDLE handle, FileIdentity& identity);
+bool identity_of(void* handle, FileIdentity& identity);
 
 }  // namespace nuvik::platform::windows

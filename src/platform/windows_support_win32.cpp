@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -65,7 +67,7 @@ std::wstring wide_from_utf8(std::string_view bytes) {
   return wide;
 }
 
-int error_from_windows(DWORD code) {
+int error_from_windows(unsigned long code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -118,18 +120,18 @@ int fail_with_last_error() {
   return -1;
 }
 
-HANDLE handle_of(int fd) {
+void* handle_of(int fd) {
   if (fd < 0) return INVALID_HANDLE_VALUE;
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
-int descriptor_for(HANDLE handle) {
+int descriptor_for(void* handle) {
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
   if (fd < 0) ::CloseHandle(handle);
   return fd;
 }
 
-bool identity_of(HANDLE handle, FileIdentity& identity) {
+bool identity_of(void* handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info{};
   const DWORD type = ::GetFileType(handle);
   identity = FileIdentity{};

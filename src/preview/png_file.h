@@ -22,11 +22,11 @@ struct RgbPicture {
   }
 };
 
-// Writes the picture as an 8-bit RGB PNG. A file (or the file a link names) is replaced only
-// once the new picture is whole: it is written to a temporary file in the same directory, which
-// must be writable, and renamed over it; on failure only that temporary file is removed, so the
-// old picture stays. A device or FIFO is written as it is and never removed. False, with `error`
-// set, when the picture cannot be made or written in full.
+// Writes the picture as an 8-bit RGB PNG, through the platform's whole-file replacement: a file
+// (or the file a link names) is replaced only once the new picture is whole, so a failure leaves
+// the old picture; a device or FIFO is written as it is, and a name of the file standard output
+// or error is open on goes through that descriptor. False, with `error` set, when the picture
+// cannot be made or written in full.
 bool write_png(const std::string& path, const RgbPicture& picture, std::string& error);
 // Encodes the picture as PNG bytes in memory.
 bool encode_png(const RgbPicture& picture, std::string& bytes, std::string& error);

@@ -13,12 +13,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 }  // namespace
 
-bool read_bulletin(const std::string& path, std::string& bytes, std::string& error) {
+WholeFile read_whole_file(const std::string& path, std::size_t limit, std::string& bytes,
+                          std::string& error) {
   bytes.clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = std::strerror(errno);
-    return false;
+    return WholeFile::failed;
   }
   std::array<char, kReadChunk> chunk{};
   bool too_large = false;
@@ -26,7 +27,7 @@ bool read_bulletin(const std::string& path, std::string& bytes, std::string& err
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
     if (got == 0) break;
     // One byte over the limit is enough to know the file is too large.
-    if (bytes.size() + got > kMaxBulletinBytes) {
+    if (bytes.size() + got > limit) {
       too_large = true;
       break;
     }
@@ -36,15 +37,22 @@ bool read_bulletin(const std::string& path, std::string& bytes, std::string& err
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (too_large) {
-    error = "larger than " + std::to_string(kMaxBulletinBytes / 1024) +
-            " KiB, too large for a bulletin";
-    return false;
+    bytes.clear();
+    error = "larger than " + std::to_string(limit / 1024) + " KiB";
+    return WholeFile::too_large;
   }
   if (failed) {
+    bytes.clear();
     error = std::strerror(read_errno);
-    return false;
+    return WholeFile::failed;
   }
-  return true;
+  return WholeFile::read;
+}
+
+bool read_bulletin(const std::string& path, std::string& bytes, std::string& error) {
+  const WholeFile got = read_whole_file(path, kMaxBulletinBytes, bytes, error);
+  if (got == WholeFile::too_large) error += ", too large for a bulletin";
+  return got == WholeFile::read;
 }
 
 }  // namespace nuvik::preview

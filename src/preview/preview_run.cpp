@@ -1,6 +1,7 @@
 #include "preview/preview_run.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "platform/command_line.h"
@@ -11,6 +12,7 @@
 #include "preview/preview_file.h"
 #include "preview/preview_form.h"
 #include "preview/preview_pictures.h"
+#include "preview/preview_rip_files.h"
 #include "preview/preview_terminal.h"
 #include "preview/preview_text_screen.h"
 #include "preview/rip_render.h"
@@ -22,29 +24,49 @@ constexpr std::string_view kProgram = "nuvik-preview";
 constexpr std::string_view kPng = "--png";
 constexpr std::string_view kTerm = "--term";
 constexpr std::string_view kVerbose = "--verbose";
-constexpr std::array<platform::OptionRule, 3> kOptions = {{
+constexpr std::string_view kFonts = "--fonts";
+constexpr std::string_view kIcons = "--icons";
+constexpr std::array<platform::OptionRule, 5> kOptions = {{
     {kPng, true},
     {kTerm, false},
+    {kFonts, true},
+    {kIcons, true},
     {kVerbose, false},
 }};
 
+// Far beyond any terminal: a LINES above it is taken as not said.
+constexpr int kMaxTerminalRows = 10000;
+
+constexpr std::string_view kNotATerminal =
+    "standard output is not a terminal: give --png OUT.png or --term";
+// The bytes of a PNG picture would reach the terminal as control sequences and garbage.
+constexpr std::string_view kPictureToTerminal =
+    "standard output is a terminal: a PNG picture is not written to it";
+
 constexpr std::string_view kUsage =
-    "Usage: nuvik-preview [--png OUT.png | --term] [--verbose] FILE\n"
+    "Usage: nuvik-preview [--png OUT.png | --term] [--fonts DIR] [--icons DIR]\n"
+    "                     [--verbose] FILE\n"
     "\n"
     "Shows a bulletin the way callers see it: as a PNG picture or in this terminal. The form\n"
     "comes from the content, never from the file name: RIPscrip when a line begins with \"!|\",\n"
     "ANSI when the file holds escape sequences, else plain code page 437 text.\n"
     "\n"
-    "  --png OUT.png  draw the bulletin into OUT.png: ANSI and plain text in 80 columns of\n"
-    "                 9x16 cells (the IBM PC font), RIPscrip as its 640x350 screen\n"
+    "  --png OUT.png  draw the bulletin into OUT.png (\"-\": to standard output, which must not\n"
+    "                 be a terminal): ANSI and plain text in 80 columns of 9x16 cells (the\n"
+    "                 IBM PC font), RIPscrip as its 640x350 screen\n"
     "  --term         show it here: text in UTF-8 with its colors, RIPscrip in half blocks\n"
     "                 (24-bit color) fitted to the terminal's width\n"
+    "  --fonts DIR    the RIPscrip terminal's stroked fonts (TRIP.CHR ...): else the folder\n"
+    "                 $NUVIK_RIP_FONTS names, else a FONTS folder beside FILE\n"
+    "  --icons DIR    its icons (*.ICN): else $NUVIK_RIP_ICONS, else an ICONS folder beside FILE\n"
     "  --verbose      say on standard error which form was found and, for RIPscrip, which\n"
     "                 commands were not drawn\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Without --png or --term the bulletin is shown in the terminal when standard output is one.\n"
+    "A stroked font that is not found is drawn in the 8x8 font and a missing icon as the\n"
+    "terminal's note; either is said on standard error, once a file.\n"
     "Exit code 0 when shown, 1 when FILE cannot be read or drawn or the output cannot be\n"
     "written, 2 for a usage error.\n";
 
@@ -82,6 +104,10 @@ int report_usage_error(const PreviewRequest& request) {
   return kExitUsage;
 }
 
+bool picture_to_standard_output(const PreviewRequest& request) {
+  return request.output == PreviewOutput::png && request.picture_path == kStandardOutputName;
+}
+
 int write_out(std::string_view text) {
   if (platform::write_standard_output(text)) return kExitShown;
   platform::MessageLine line = line_about({});
@@ -93,6 +119,7 @@ int write_out(std::string_view text) {
 // Whether --png names the bulletin itself, however spelt (a link, "./", ".."): the picture would
 // be written over the file it shows. Devices are never the same file here, as for nuvik.
 bool picture_replaces_bulletin(const PreviewRequest& request) {
+  if (picture_to_standard_output(request)) return false;
   platform::FileIdentity picture;
   platform::FileIdentity bulletin;
   return platform::identify_path(request.picture_path, picture) &&
@@ -112,10 +139,54 @@ int refuse_picture_over_bulletin(const PreviewRequest& request) {
 
 int write_picture(const PreviewRequest& request, const RgbPicture& picture) {
   std::string error;
+  if (picture_to_standard_output(request)) {
+    std::string bytes;
+    if (!encode_png(picture, bytes, error)) return fail("cannot write ", "-", error);
+    return write_out(bytes);
+  }
   if (!write_png(std::string(request.picture_path), picture, error)) {
     return fail("cannot write ", request.picture_path, error);
   }
   return kExitShown;
+}
+
+// The rows of the terminal: as the user's LINES says (the variable POSIX gives a user to state
+// the terminal's height, over what the terminal reports), else as the terminal says; 0 when
+// neither does, and the picture is then fitted to the width alone.
+int terminal_rows() {
+  const char* lines = std::getenv("LINES");
+  if (lines == nullptr || *lines == '\0') return platform::terminal_rows();
+  int rows = 0;
+  for (const char* c = lines; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || rows > kMaxTerminalRows) return platform::terminal_rows();
+    rows = rows * 10 + (*c - '0');
+  }
+  return rows;
+}
+
+// One line for each font or icon file a RIP screen named and the preview did not read.
+void note_missed_files(const FolderRipFiles& files) {
+  for (const RipFileMiss& miss : files.misses()) {
+    platform::MessageLine line = line_about({});
+    platform::add_text(line, miss.font ? "stroked font " : "icon ");
+    if (!miss.reason.empty()) {
+      platform::add_outside_text(line, miss.folder + "/" + miss.file);
+      platform::add_text(line, ": ");
+      platform::add_outside_text(line, miss.reason);
+    } else {
+      platform::add_outside_text(line, miss.file);
+      if (miss.folder.empty()) {
+        platform::add_text(line, miss.font
+                                     ? " not found (no --fonts, $NUVIK_RIP_FONTS or FONTS folder)"
+                                     : " not found (no --icons, $NUVIK_RIP_ICONS or ICONS folder)");
+      } else {
+        platform::add_text(line, " not found in ");
+        platform::add_outside_text(line, miss.folder);
+      }
+    }
+    platform::add_text(line, miss.font ? ": drawn in the 8x8 font" : ": drawn as missing");
+    platform::emit_to_standard_error(line);
+  }
 }
 
 void note_rip_report(const RipReport& report) {
@@ -141,12 +212,17 @@ int show_rip(const PreviewRequest& request, std::string_view bytes) {
   // A screen is a quarter of a megabyte: it lives once, for the life of the process.
   static RipScreen screen;
   RipReport report;
-  render_rip(bytes, screen, &report);
+  FolderRipFiles files(rip_folder(request.fonts_folder, std::getenv(kFontsVariable),
+                                  request.bulletin_path, kRipFontsFolder),
+                       rip_folder(request.icons_folder, std::getenv(kIconsVariable),
+                                  request.bulletin_path, kRipIconsFolder));
+  render_rip(bytes, screen, &report, kRipMaxWork, &files);
   if (request.verbose) note_rip_report(report);
+  note_missed_files(files);
   note_stopped_for_work(report);
   const RgbPicture picture = rip_screen_picture(screen);
   if (request.output == PreviewOutput::png) return write_picture(request, picture);
-  return write_out(picture_for_terminal(picture, platform::terminal_columns()));
+  return write_out(picture_for_terminal(picture, platform::terminal_columns(), terminal_rows()));
 }
 
 int show_text(const PreviewRequest& request, std::string_view bytes, BulletinForm form) {
@@ -178,8 +254,7 @@ int show_text(const PreviewRequest& request, std::string_view bytes, BulletinFor
 
 std::string_view preview_usage() { return kUsage; }
 
-PreviewRequest read_preview_command_line(int argc, const char* const* argv,
-                                         bool output_is_terminal) {
+PreviewRequest read_preview_command_line(int argc, const char* const* argv) {
   const platform::CommandLine line = platform::parse_command_line(argc, argv, kOptions);
   if (line.help) {
     PreviewRequest request;
@@ -198,22 +273,26 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv,
   const bool term = line.find(kTerm) != nullptr;
   if (png != nullptr && term) return usage_error("--png and --term cannot be used together");
   if (png != nullptr && png->value.empty()) return usage_error("needs a file name", kPng);
+  const platform::GivenOption* fonts = line.find(kFonts);
+  const platform::GivenOption* icons = line.find(kIcons);
+  if (fonts != nullptr && fonts->value.empty()) return usage_error("needs a folder", kFonts);
+  if (icons != nullptr && icons->value.empty()) return usage_error("needs a folder", kIcons);
   if (!line.has_operand) return usage_error("no FILE given");
-  if (png == nullptr && !term && !output_is_terminal) {
-    return usage_error("standard output is not a terminal: give --png OUT.png or --term");
-  }
   PreviewRequest request;
   request.action = PreviewAction::show;
-  request.output = png != nullptr ? PreviewOutput::png : PreviewOutput::terminal;
+  request.output = png != nullptr ? PreviewOutput::png
+                   : term         ? PreviewOutput::terminal
+                                  : PreviewOutput::terminal_if_one;
   if (png != nullptr) request.picture_path = png->value;
   request.bulletin_path = line.operand;
+  if (fonts != nullptr) request.fonts_folder = fonts->value;
+  if (icons != nullptr) request.icons_folder = icons->value;
   request.verbose = line.find(kVerbose) != nullptr;
   return request;
 }
 
 int run_preview(int argc, const char* const* argv) {
-  const PreviewRequest request =
-      read_preview_command_line(argc, argv, platform::standard_output_is_terminal());
+  PreviewRequest request = read_preview_command_line(argc, argv);
   switch (request.action) {
     case PreviewAction::help:
       return write_out(kUsage);
@@ -229,6 +308,15 @@ int run_preview(int argc, const char* const* argv) {
   std::string error;
   if (!read_bulletin(std::string(request.bulletin_path), bytes, error)) {
     return fail("cannot read ", request.bulletin_path, error);
+  }
+  // Only now the output: what is wrong with FILE is said first, as a user fixes it first.
+  if (request.output == PreviewOutput::terminal_if_one) {
+    if (!platform::standard_output_is_terminal())
+      return report_usage_error(usage_error(kNotATerminal));
+    request.output = PreviewOutput::terminal;
+  }
+  if (picture_to_standard_output(request) && platform::standard_output_is_terminal()) {
+    return report_usage_error(usage_error(kPictureToTerminal));
   }
   if (request.output == PreviewOutput::png && picture_replaces_bulletin(request)) {
     return refuse_picture_over_bulletin(request);

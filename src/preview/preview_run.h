@@ -14,13 +14,21 @@ inline constexpr int kExitFileFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 enum class PreviewAction { show, help, version, usage_error };
-enum class PreviewOutput { png, terminal };
+// Where the bulletin goes: a PNG picture (to standard output when its name is "-"), the
+// terminal, or the terminal when standard output is one (neither option given).
+enum class PreviewOutput { png, terminal, terminal_if_one };
+// The --png name that means standard output, as for most programs that write a file.
+inline constexpr std::string_view kStandardOutputName = "-";
 
 struct PreviewRequest {
   PreviewAction action = PreviewAction::usage_error;
-  PreviewOutput output = PreviewOutput::terminal;
+  PreviewOutput output = PreviewOutput::terminal_if_one;
   std::string_view picture_path;   // --png
   std::string_view bulletin_path;  // FILE
+  // Where the RIP terminal's stroked fonts and icons are (--fonts, --icons); empty when not
+  // given, and then the environment or a folder beside FILE says.
+  std::string_view fonts_folder;
+  std::string_view icons_folder;
   bool verbose = false;
   // A usage error: our words, and the argument they are about (empty when none is).
   std::string_view problem;
@@ -28,13 +36,17 @@ struct PreviewRequest {
   bool operator==(const PreviewRequest&) const = default;
 };
 
-// Reads `nuvik-preview [--png OUT.png | --term] [--verbose] FILE` with the suite's parser.
+// Reads `nuvik-preview [--png OUT.png | --term] [--fonts DIR] [--icons DIR] [--verbose] FILE`
+// with the suite's parser.
 // --help, then --version, win over anything else given with them. Without --png or --term the
-// output is the terminal when `output_is_terminal`, else that is a usage error. Any arguments
+// output is terminal_if_one: whether standard output is a terminal is the run's to find out,
+// after FILE has been read, so that a missing FILE is what a user hears of first. Any arguments
 // give a request: an unknown option, a missing or empty value, --png with --term and a missing
 // FILE are usage errors with their words.
-[[nodiscard]] PreviewRequest read_preview_command_line(int argc, const char* const* argv,
-                                                       bool output_is_terminal);
+// The environment variables that name the fonts' and icons' folders when the options do not.
+inline constexpr const char* kFontsVariable = "NUVIK_RIP_FONTS";
+inline constexpr const char* kIconsVariable = "NUVIK_RIP_ICONS";
+[[nodiscard]] PreviewRequest read_preview_command_line(int argc, const char* const* argv);
 
 // What --help shows.
 [[nodiscard]] std::string_view preview_usage();

@@ -118,13 +118,18 @@ RgbPicture scale_down_by_area(const RgbPicture& picture, int width, int height) 
   return scaled;
 }
 
-std::string picture_for_terminal(const RgbPicture& picture, int columns) {
+std::string picture_for_terminal(const RgbPicture& picture, int columns, int rows) {
   if (picture.width <= 0 || picture.height <= 0 || columns < 1) return {};
-  const int width = std::min(columns, picture.width);
+  int width = std::min(columns, picture.width);
+  if (rows > 1) {
+    // As wide as the rows left for it allow: two pixels a row, at the screen's aspect.
+    const int fitting = 2 * (rows - 1) * kScreenAspectWidth / kScreenAspectHeight;
+    width = std::max(1, std::min(width, fitting));
+  }
   // Rounded to whole rows of two pixels each.
-  const int rows =
+  const int shown_rows =
       std::max(1, (width * kScreenAspectHeight + kScreenAspectWidth) / (2 * kScreenAspectWidth));
-  const int height = std::min(2 * rows, picture.height);
+  const int height = std::min(2 * shown_rows, picture.height);
   const RgbPicture scaled = scale_down_by_area(picture, width, height);
   std::string out;
   for (int y = 0; y < scaled.height; y += 2) {

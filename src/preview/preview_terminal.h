@@ -24,9 +24,12 @@ inline constexpr int kScreenAspectHeight = 3;
 // its pixel. An empty picture, or a size below 1 or above the picture's own, gives an empty one.
 [[nodiscard]] RgbPicture scale_down_by_area(const RgbPicture& picture, int width, int height);
 
-// The picture fitted to `columns` (at most its width) at kScreenAspect, in rows of U+2580
-// upper half blocks: the upper pixel as foreground, the lower as background, in 24-bit SGR
-// colors; each row ends in a reset and "\n". Empty for an empty picture or columns below 1.
-[[nodiscard]] std::string picture_for_terminal(const RgbPicture& picture, int columns);
+// The picture fitted to `columns` (at most its width) and, when `rows` is above 0, to `rows` less
+// one (the line the shell's prompt takes after it), at kScreenAspect, each half-block pixel the
+// mean of the picture's pixels it covers (scale_down_by_area), in rows of U+2580 upper half
+// blocks: the upper pixel as foreground, the lower as background, in 24-bit SGR colors; each row
+// ends in a reset and "\n". Empty for an empty picture or columns below 1.
+[[nodiscard]] std::string picture_for_terminal(const RgbPicture& picture, int columns,
+                                               int rows = 0);
 
 }  // namespace nuvik::preview

@@ -1,5 +1,7 @@
 #include "preview/rip_decode.h"
 
+#include <algorithm>
+
 namespace nuvik::preview {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr char kEscape = '\\';
 // typing into a message cannot.
 constexpr char kStartOfHeader = '\x01';
 constexpr char kStartOfText = '\x02';
+constexpr char kEscapeByte = '\x1b';
+constexpr std::string_view kRipLineStart = "!|";
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -37,10 +41,38 @@ std::size_t skip_continuations(std::string_view in, std::size_t at) {
   return at;
 }
 
+// Where the ANSI control sequences (ESC "[", parameters, intermediates, a final byte, or the
+// protocol's own "!") that start at `at` end; `at` itself when none starts there.
+std::size_t skip_control_sequences(std::string_view in, std::size_t at) {
+  while (at + 1 < in.size() && in[at] == kEscapeByte && in[at + 1] == '[') {
+    std::size_t end = at + 2;
+    while (end < in.size() && in[end] >= '0' && in[end] <= '?') ++end;
+    while (end < in.size() && in[end] >= ' ' && in[end] <= '/' && in[end] != kCommandMark) ++end;
+    if (end >= in.size() || !(in[end] == kCommandMark || (in[end] >= '@' && in[end] <= '~'))) {
+      return at;
+    }
+    at = end + 1;
+  }
+  return at;
+}
+
 void read_text_run(RipReader& reader, RipItem& item) {
   const std::string_view in = reader.input;
   const std::size_t start = reader.position;
   std::size_t at = start;
+  // The terminal's ANSI reader takes the control sequences that open a line and leaves the line
+  // open: a command line may start right after them ("ESC[35m!|*").
+  if (reader.at_line_start && reader.commands_on) {
+    const std::size_t after = skip_control_sequences(in, at);
+    if (after > at && in.substr(after).starts_with(kRipLineStart)) {
+      item.kind = RipItem::Kind::text;
+      item.name.clear();
+      item.parameters.clear();
+      item.text = in.substr(start, after - start);
+      reader.position = after;
+      return;
+    }
+  }
   while (at < in.size()) {
     const char c = in[at];
     if (at > start && reader.commands_on && (c == kStartOfHeader || c == kStartOfText) &&
@@ -149,6 +181,28 @@ int RipParameters::number(int digits) {
 
 std::string_view RipParameters::rest() const {
   return position >= text.size() ? std::string_view{} : text.substr(position);
+}
+
+bool split_arguments(std::string_view parameters, const RipLayout& layout, RipArguments& out) {
+  RipParameters p{parameters};
+  const std::size_t fields = std::min(layout.widths.size(), kRipMaxFields);
+  for (std::size_t i = 0; i < fields; ++i) out.number[i] = p.number(layout.widths[i] - '0');
+  if (!p.complete) return false;
+  out.point_count = 0;
+  if (layout.points && fields > 0) {
+    const int wanted = std::min(out.number[fields - 1], kRipMaxPoints);
+    while (out.point_count < wanted && !p.at_end()) {
+      const int x = p.number(2);
+      const int y = p.number(2);
+      if (!p.complete) break;
+      const auto at = 2 * static_cast<std::size_t>(out.point_count);
+      out.coordinates[at] = x;
+      out.coordinates[at + 1] = y;
+      ++out.point_count;
+    }
+  }
+  out.text = p.rest();
+  return true;
 }
 
 }  // namespace nuvik::preview

@@ -1,8 +1,9 @@
 // RIP command reader: splits received bytes into commands (escapes resolved, continued lines
-// joined) and text for the text window, and reads base-36 parameters. It never draws and never
-// looks at what a command means.
+// joined) and text for the text window, and a command's parameters into the fields its layout
+// names. It never draws and never looks at what a command means.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,8 +11,12 @@
 namespace nuvik::preview {
 
 // A command line may hold parameters of any length; a longer one is cut here, which no command
-// of the protocol comes near (the longest, a polygon of 512 points, needs 2050 bytes).
+// of the protocol comes near (the longest, a polygon of kRipMaxPoints, needs 2050 bytes).
 inline constexpr std::size_t kRipMaxParameterBytes = 8192;
+// Fixed fields in one command's layout: the palette command has the most, sixteen.
+inline constexpr std::size_t kRipMaxFields = 16;
+// A point list takes at most this many points; the rest of a longer one is not read.
+inline constexpr int kRipMaxPoints = 512;
 // Level digits before the command character ("!|123456789x" is the deepest level there is).
 inline constexpr std::size_t kRipMaxLevelDigits = 9;
 
@@ -66,5 +71,29 @@ struct RipParameters {
   [[nodiscard]] std::string_view rest() const;
   [[nodiscard]] bool at_end() const { return position >= text.size(); }
 };
+
+// How a command's parameters are laid out: fixed fields of base-36 digits, then whatever is
+// left as its text; or, for the polygons, a list of points after the fields.
+struct RipLayout {
+  // One digit a field, its width in digits (1 to 4): "2222" is four two-digit numbers.
+  std::string_view widths;
+  // The last field counts the points that follow, each an x and a y of two digits.
+  bool points = false;
+};
+
+// One command's parameters split by its layout.
+struct RipArguments {
+  std::array<int, kRipMaxFields> number{};
+  // The points' coordinates, x then y, and how many points were read.
+  std::array<int, 2 * static_cast<std::size_t>(kRipMaxPoints)> coordinates{};
+  int point_count = 0;
+  // What follows the fixed fields (and the points): the text parameter, or nothing.
+  std::string_view text;
+};
+
+// Splits `parameters` into `out` by `layout`. False when a fixed field is missing (the command
+// is not run then), as RipParameters counts fields. A point list ends at its count, at
+// kRipMaxPoints or at the first point whose x or y is missing, whichever comes first.
+bool split_arguments(std::string_view parameters, const RipLayout& layout, RipArguments& out);
 
 }  // namespace nuvik::preview

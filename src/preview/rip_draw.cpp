@@ -17,9 +17,6 @@ namespace nuvik::preview {
 namespace {
 
 constexpr std::uint8_t kColorMask = 0x0F;
-// Lines whose ends lie farther out than this are cut to the clip rectangle before they are
-// stepped, so their cost never depends on how far out they reach.
-constexpr int kMaxSteppedCoordinate = 4096;
 // A thick pen is three pixels across.
 constexpr int kThickPen = 3;
 // The work budget counts pixels visited; the steps that cost more than setting a pixel in a solid
@@ -36,11 +33,11 @@ constexpr std::uint64_t kStepWork = 2;
 // window of text scrolling line after line through thousands of lines is drawn whole while a
 // file of nothing but line feeds still ends within the render's limit.
 constexpr std::uint64_t kScrollShare = 64;
+// A stroke point is a seven-bit signed number of font units: no farther than this from its
+// glyph's origin.
+constexpr int kStrokeReach = 64;
 
-RipRect visible(const RipCanvas& canvas) {
-  return {std::max(canvas.clip.left, 0), std::max(canvas.clip.top, 0),
-          std::min(canvas.clip.right, kRipWidth - 1), std::min(canvas.clip.bottom, kRipHeight - 1)};
-}
+RipRect visible(const RipCanvas& canvas) { return intersection(canvas.clip, kRipFullScreen); }
 
 bool is_empty(const RipRect& r) { return r.left > r.right || r.top > r.bottom; }
 
@@ -58,6 +55,8 @@ std::uint64_t area(int left, int top, int right, int bottom) {
   return static_cast<std::uint64_t>(right - left + 1) *
          static_cast<std::uint64_t>(bottom - top + 1);
 }
+
+std::uint64_t area(const RipRect& r) { return area(r.left, r.top, r.right, r.bottom); }
 
 std::size_t index_of(int x, int y) {
   return static_cast<std::size_t>(y) * kRipWidth + static_cast<std::size_t>(x);
@@ -104,60 +103,78 @@ std::uint64_t fill_span(RipScreen& screen, const RipRect& clip, int y, int x0, i
   return 1 + kStepWork * area(x0, y, x1, y);
 }
 
-// Cuts the segment to `r` (Liang-Barsky); false when nothing of it is inside.
-bool cut_to(const RipRect& r, double& x0, double& y0, double& x1, double& y1) {
-  const double dx = x1 - x0, dy = y1 - y0;
-  double t0 = 0.0, t1 = 1.0;
-  const std::array<double, 4> p = {-dx, dx, -dy, dy};
-  const std::array<double, 4> q = {x0 - r.left, r.right - x0, y0 - r.top, r.bottom - y0};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      t0 = std::max(t0, t);
+// Which sides of `r` a point lies beyond, one bit each in the order the cut looks at them.
+constexpr unsigned kLeftOf = 1, kRightOf = 2, kAbove = 4, kBelow = 8;
+// A cut moves each end onto at most a vertical and a horizontal side, and one more pair when
+// the first cut lands beyond another side; past that the segment is taken as missing.
+constexpr int kMaxCuts = 8;
+
+unsigned outside(const RipRect& r, RipPoint p) {
+  return (p.x < r.left ? kLeftOf : 0U) | (p.x > r.right ? kRightOf : 0U) |
+         (p.y < r.top ? kAbove : 0U) | (p.y > r.bottom ? kBelow : 0U);
+}
+
+// Cuts the segment to `r` as the terminal does before it draws a line: while an end lies
+// outside, that end (the first one first) moves to where the line meets its first side beyond
+// it, in the order left, right, top, bottom. The meeting point is worked out from the moved end
+// with the slope of the whole segment as given, truncated toward zero; the terminal takes the
+// slope from the uncut ends even when an end has moved already, and its pictures show the
+// pixels that gives. False when nothing of the segment is inside.
+bool cut_line(const RipRect& r, RipPoint& a, RipPoint& b) {
+  const long dx = b.x - a.x, dy = b.y - a.y;
+  for (int cut = 0; cut < kMaxCuts; ++cut) {
+    const unsigned out_a = outside(r, a), out_b = outside(r, b);
+    if ((out_a | out_b) == 0) return true;
+    if ((out_a & out_b) != 0) return false;
+    RipPoint& end = out_a != 0 ? a : b;
+    const unsigned out = out_a != 0 ? out_a : out_b;
+    if ((out & (kLeftOf | kRightOf)) != 0) {
+      const int edge = (out & kLeftOf) != 0 ? r.left : r.right;
+      end.y += static_cast<int>(dy * (edge - end.x) / dx);
+      end.x = edge;
     } else {
-      t1 = std::min(t1, t);
+      const int edge = (out & kAbove) != 0 ? r.top : r.bottom;
+      end.x += static_cast<int>(dx * (edge - end.y) / dy);
+      end.y = edge;
     }
-    if (t0 > t1) return false;
   }
-  const double sx = x0, sy = y0;
-  x0 = sx + t0 * dx;
-  y0 = sy + t0 * dy;
-  x1 = sx + t1 * dx;
-  y1 = sy + t1 * dy;
-  return true;
+  return false;
 }
 
-bool far_out(RipPoint p) {
-  return std::abs(p.x) > kMaxSteppedCoordinate || std::abs(p.y) > kMaxSteppedCoordinate;
-}
-
-// Returns the work it did: the points it stepped over.
+// Returns the work it did: the points it stepped over. The terminal steps every line from its
+// upper end (the left one on a row), one pixel along the longer axis at a time, and on an exact
+// half it takes the step along the shorter one. The pattern starts with its lowest bit at that
+// end, or at the end the line was given from when `pattern_from_start`.
 std::uint64_t thin_line(RipScreen& screen, const RipRect& clip, RipPoint a, RipPoint b,
-                        const RipPen& pen, int pattern_phase) {
-  const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int error = dx - dy;
+                        const RipPen& pen, bool pattern_from_start = false) {
+  const bool swapped = b.y < a.y || (b.y == a.y && b.x < a.x);
+  if (swapped) std::swap(a, b);
+  const bool backwards = swapped && pattern_from_start;
+  const int dx = std::abs(b.x - a.x), dy = b.y - a.y;
+  const int sx = a.x < b.x ? 1 : -1;
+  const bool across = dx >= dy;
+  const int major = across ? dx : dy, minor = across ? dy : dx;
+  int error = 2 * minor - major;
   int x = a.x, y = a.y;
-  for (int step = pattern_phase;; ++step) {
-    const unsigned bit = 15U - static_cast<unsigned>(step & 15);
+  for (int step = 0; step <= major; ++step) {
+    const auto bit = static_cast<unsigned>((backwards ? major - step : step) & 15);
     if (((pen.pattern >> bit) & 1U) != 0) put_clipped(screen, clip, x, y, pen.color, pen.mode);
-    if (x == b.x && y == b.y) {
-      return kStepWork * (static_cast<std::uint64_t>(step - pattern_phase) + 1);
+    if (error >= 0) {
+      if (across) {
+        ++y;
+      } else {
+        x += sx;
+      }
+      error -= 2 * major;
     }
-    const int twice = 2 * error;
-    if (twice > -dy) {
-      error -= dy;
+    error += 2 * minor;
+    if (across) {
       x += sx;
-    }
-    if (twice < dx) {
-      error += dx;
-      y += sy;
+    } else {
+      ++y;
     }
   }
+  return kStepWork * (static_cast<std::uint64_t>(major) + 1);
 }
 
 // Calls `emit(dx, dy)` for the points of one quadrant of the ellipse (dx, dy >= 0), from the top
@@ -248,47 +265,44 @@ int run_start(const std::uint8_t* row, int from) {
 
 }  // namespace
 
+RipRect intersection(RipRect r, RipRect clip) {
+  return {std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+          std::min(r.bottom, clip.bottom)};
+}
+
+RipRect corners_within(RipRect corners, RipRect clip) {
+  const RipRect ordered = {
+      std::min(corners.left, corners.right), std::min(corners.top, corners.bottom),
+      std::max(corners.left, corners.right), std::max(corners.top, corners.bottom)};
+  return intersection(ordered, clip);
+}
+
 void plot(RipCanvas canvas, int x, int y, std::uint8_t color, RipWriteMode mode) {
   charge(canvas, 1);
   put_clipped(*canvas.screen, visible(canvas), x, y, color, mode);
 }
 
-void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen) {
+void draw_line(RipCanvas canvas, RipPoint from, RipPoint to, const RipPen& pen,
+               bool pattern_from_start) {
   const RipRect clip = visible(canvas);
-  if (is_empty(clip)) return;
-  int phase = 0;
-  if (far_out(from) || far_out(to)) {
-    const RipRect around = {clip.left - kThickPen, clip.top - kThickPen, clip.right + kThickPen,
-                            clip.bottom + kThickPen};
-    double x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-    if (!cut_to(around, x0, y0, x1, y1)) return;
-    const RipPoint cut_from = {static_cast<int>(std::lround(x0)),
-                               static_cast<int>(std::lround(y0))};
-    // Keep the pattern where the whole line would have it.
-    const double skipped = std::max(std::abs(x0 - from.x), std::abs(y0 - from.y));
-    phase = static_cast<int>(std::fmod(skipped, 16.0));
-    from = cut_from;
-    to = {static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1))};
-  }
-  charge(canvas, kCallWork + thin_line(*canvas.screen, clip, from, to, pen, phase));
+  charge(canvas, kCallWork);
+  if (is_empty(clip) || !cut_line(clip, from, to)) return;
+  charge(canvas, thin_line(*canvas.screen, clip, from, to, pen, pattern_from_start));
   if (pen.thickness != kThickPen) return;
   const bool mostly_across = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
   for (const int side : {-1, 1}) {
     const RipPoint shift = mostly_across ? RipPoint{0, side} : RipPoint{side, 0};
     charge(canvas, thin_line(*canvas.screen, clip, {from.x + shift.x, from.y + shift.y},
-                             {to.x + shift.x, to.y + shift.y}, pen, phase));
+                             {to.x + shift.x, to.y + shift.y}, pen, pattern_from_start));
   }
 }
 
 void fill_bar(RipCanvas canvas, RipRect corners, const RipFill& fill) {
   const RipRect clip = visible(canvas);
-  const int top = std::max(std::min(corners.top, corners.bottom), clip.top);
-  const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
-  const int left = std::min(corners.left, corners.right);
-  const int right = std::max(corners.left, corners.right);
+  const RipRect bar = corners_within(corners, clip);
   std::uint64_t visited = kCallWork;
-  for (int y = top; y <= bottom; ++y) {
-    visited += fill_span(*canvas.screen, clip, y, left, right, fill);
+  for (int y = bar.top; y <= bar.bottom; ++y) {
+    visited += fill_span(*canvas.screen, clip, y, bar.left, bar.right, fill);
   }
   charge(canvas, visited);
 }
@@ -460,14 +474,16 @@ void fill_area(RipCanvas canvas, RipPoint seed, std::uint8_t border, const RipFi
     const int right = run_end(row, p.x, width, 1) - 1;
     std::fill(row + left, row + right + 1, std::uint8_t{0});
     visited += fill_span(screen, clip, p.y, clip.left + left, clip.left + right, fill);
+    // The terminal's fill never spreads up or down from the clip's first or last column: a
+    // one-pixel gap there holds, though the same gap elsewhere lets the fill through.
+    const int from = std::max(left, 1), to = std::min(right, width - 2);
     for (const int y : {p.y - 1, p.y + 1}) {
-      if (y < clip.top || y > clip.bottom) continue;
+      if (y < clip.top || y > clip.bottom || from > to) continue;
       const std::uint8_t* next = row_of(y);
       // Each open run of the next row beside this span is one new seed.
-      for (int x = run_end(next, left, right + 1, 0); x <= right;
-           x = run_end(next, x, right + 1, 0)) {
+      for (int x = run_end(next, from, to + 1, 0); x <= to; x = run_end(next, x, to + 1, 0)) {
         pending.push_back({x, y});
-        x = run_end(next, x, right + 1, 1);
+        x = run_end(next, x, to + 1, 1);
       }
     }
   }
@@ -481,12 +497,16 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
   const int cell = kRipGlyphSize * scale;
   RipScreen& screen = *canvas.screen;
   charge(canvas, kCallWork);
+  // Vertical text stands in the cell left of `at` and reads upwards from the text's length
+  // below it, as the terminal places it: the first glyph's bottom row is `bottom`.
+  const int left = at.x - cell;
+  const int bottom = at.y + cell * static_cast<int>(text.size()) - 1;
   int advance = 0;
   for (const char c : text) {
     const auto& glyph = kRipFont8x8[static_cast<unsigned char>(c)];
     // Whole glyphs outside the clip cost next to nothing, however long the text.
     const RipRect box =
-        vertical ? RipRect{at.x, at.y - advance - cell + 1, at.x + cell - 1, at.y - advance}
+        vertical ? RipRect{left, bottom - advance - cell + 1, left + cell - 1, bottom - advance}
                  : RipRect{at.x + advance, at.y, at.x + advance + cell - 1, at.y + cell - 1};
     const bool off = box.left > clip.right || box.right < clip.left || box.top > clip.bottom ||
                      box.bottom < clip.top;
@@ -499,8 +519,8 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
           for (int sy = 0; sy < scale; ++sy) {
             for (int sx = 0; sx < scale; ++sx) {
               if (vertical) {
-                put_clipped(screen, clip, at.x + row * scale + sy,
-                            at.y - advance - column * scale - sx, color, mode);
+                put_clipped(screen, clip, left + row * scale + sy,
+                            bottom - advance - column * scale - sx, color, mode);
               } else {
                 put_clipped(screen, clip, at.x + advance + column * scale + sx,
                             at.y + row * scale + sy, color, mode);
@@ -515,22 +535,90 @@ int draw_text(RipCanvas canvas, RipPoint at, std::string_view text, std::uint8_t
   return advance;
 }
 
-void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_t code,
+RipStrokeScale stroke_scale(int size) {
+  // Sizes 1 to 10, as the terminal's pictures measure them.
+  static constexpr std::array<RipStrokeScale, kRipMaxFontSize> kScales = {
+      {{3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {5, 2}, {3, 1}, {4, 1}}};
+  return kScales[static_cast<std::size_t>(std::clamp(size, 1, kRipMaxFontSize) - 1)];
+}
+
+int stroke_cell_height(const RipStrokeFont& font, int size) {
+  return stroke_scale(size).of(font.top - font.bottom);
+}
+
+int stroke_text_width(const RipStrokeFont& font, std::string_view text, int size) {
+  int units = 0;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (font.has(code)) units += font.width[code];
+  }
+  return stroke_scale(size).of(units);
+}
+
+int draw_stroke_text(RipCanvas canvas, const RipStrokeFont& font, RipPoint at,
+                     std::string_view text, std::uint8_t color, int size, bool vertical) {
+  const RipRect clip = visible(canvas);
+  const RipStrokeScale scale = stroke_scale(size);
+  const int cell = stroke_cell_height(font, size);
+  const int width = stroke_text_width(font, text, size);
+  RipPen pen;
+  pen.color = color;
+  charge(canvas, kCallWork);
+  // The pen along the text: x of a horizontal text, y of a vertical one.
+  int pen_along = vertical ? at.y + width : at.x;
+  const auto over_limit = [&canvas] {
+    return canvas.work != nullptr && *canvas.work > canvas.work_limit;
+  };
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (!font.has(code) || over_limit()) continue;
+    const int advance = scale.of(font.width[code]);
+    // A glyph reaches at most kStrokeReach pixels from its origin: one farther off the clip is
+    // passed over without walking its strokes.
+    const RipPoint origin =
+        vertical ? RipPoint{at.x + cell, pen_along} : RipPoint{pen_along, at.y + cell};
+    const int reach = scale.of(kStrokeReach);
+    if (origin.x + reach < clip.left || origin.x - reach > clip.right ||
+        origin.y + reach < clip.top || origin.y - reach > clip.bottom) {
+      charge(canvas, 1);
+      pen_along += vertical ? -advance : advance;
+      continue;
+    }
+    // A glyph point in font units as a screen point.
+    auto place = [&](int gx, int gy) {
+      return vertical ? RipPoint{at.x + cell - scale.of(gy), pen_along - scale.of(gx)}
+                      : RipPoint{pen_along + scale.of(gx), at.y + cell - scale.of(gy)};
+    };
+    RipPoint from = place(0, 0);
+    for (std::size_t offset = font.start[code]; !over_limit(); offset += 2) {
+      const RipStroke stroke = font.record(offset);
+      charge(canvas, 1);
+      if (stroke.kind == RipStroke::Kind::end) break;
+      if (stroke.kind == RipStroke::Kind::none) continue;
+      const RipPoint to = place(stroke.x, stroke.y);
+      if (stroke.kind == RipStroke::Kind::draw) {
+        RipPoint a = from, b = to;
+        charge(canvas, kCallWork);
+        if (cut_line(clip, a, b)) charge(canvas, thin_line(*canvas.screen, clip, a, b, pen));
+      }
+      from = to;
+    }
+    pen_along += vertical ? -advance : advance;
+  }
+  return width;
+}
+
+void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, const RipCellGlyph& glyph,
                std::uint8_t foreground, std::uint8_t background) {
   const RipRect clip = visible(canvas);
   RipScreen& screen = *canvas.screen;
+  width = std::clamp(width, 0, kRipMaxCellColumns);
+  height = std::clamp(height, 0, kRipMaxCellRows);
   charge(canvas, kCallWork + kStepWork * area(0, 0, width - 1, height - 1));
-  const auto& glyph = kRipFont8x8[code];
-  // A cell twice the glyph's width shows it doubled across; a taller one shows it in the middle.
-  const int x_scale = width >= 2 * kRipGlyphSize ? 2 : 1;
-  const int top = std::max(0, (height - kRipGlyphSize) / 2);
   for (int y = 0; y < height; ++y) {
-    const int row = y - top;
-    const unsigned bits =
-        row >= 0 && row < kRipGlyphSize ? glyph[static_cast<std::size_t>(row)] : 0U;
+    const unsigned bits = glyph[static_cast<std::size_t>(y)];
     for (int x = 0; x < width; ++x) {
-      const int column = x / x_scale;
-      const bool set = column < kRipGlyphSize && ((bits >> (7 - column)) & 1U) != 0;
+      const bool set = ((bits >> (width - 1 - x)) & 1U) != 0;
       put_clipped(screen, clip, at.x + x, at.y + y, set ? foreground : background,
                   RipWriteMode::copy);
     }
@@ -539,20 +627,16 @@ void draw_cell(RipCanvas canvas, RipPoint at, int width, int height, std::uint8_
 
 RipImage get_image(RipCanvas canvas, RipRect corners) {
   RipImage image;
-  const RipRect clip = visible(canvas);
   const RipScreen& screen = *canvas.screen;
-  const int left = std::max(std::min(corners.left, corners.right), clip.left);
-  const int right = std::min(std::max(corners.left, corners.right), clip.right);
-  const int top = std::max(std::min(corners.top, corners.bottom), clip.top);
-  const int bottom = std::min(std::max(corners.top, corners.bottom), clip.bottom);
-  charge(canvas, kCallWork + area(left, top, right, bottom));
-  if (left > right || top > bottom) return image;
-  image.width = right - left + 1;
-  image.height = bottom - top + 1;
+  const RipRect r = corners_within(corners, visible(canvas));
+  charge(canvas, kCallWork + area(r));
+  if (is_empty(r)) return image;
+  image.width = r.right - r.left + 1;
+  image.height = r.bottom - r.top + 1;
   image.pixels.reserve(static_cast<std::size_t>(image.width) *
                        static_cast<std::size_t>(image.height));
-  for (int y = top; y <= bottom; ++y) {
-    const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y));
+  for (int y = r.top; y <= r.bottom; ++y) {
+    const auto row = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(r.left, y));
     image.pixels.insert(image.pixels.end(), row, row + image.width);
   }
   return image;
@@ -598,29 +682,34 @@ void put_image(RipCanvas canvas, RipPoint at, const RipImage& image, RipImageMod
 }
 
 void clear_rect(RipCanvas canvas, RipRect rect, std::uint8_t color) {
-  const RipRect clip = visible(canvas);
-  const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
-  const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
-  charge(canvas, kCallWork + area(left, top, right, bottom));
-  for (int y = top; y <= bottom; ++y) fill_run(*canvas.screen, y, left, right, color);
+  const RipRect r = corners_within(rect, visible(canvas));
+  charge(canvas, kCallWork + area(r));
+  for (int y = r.top; y <= r.bottom; ++y) fill_run(*canvas.screen, y, r.left, r.right, color);
+}
+
+void invert_rect(RipCanvas canvas, RipRect rect) {
+  const RipRect r = corners_within(rect, visible(canvas));
+  charge(canvas, kCallWork + area(r));
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x)
+      put(*canvas.screen, x, y, kColorMask, RipWriteMode::exclusive_or);
+  }
 }
 
 void scroll_up(RipCanvas canvas, RipRect rect, int rows, std::uint8_t color) {
-  const RipRect clip = visible(canvas);
-  const int top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
-  const int left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
-  charge(canvas, kCallWork + area(left, top, right, bottom) / kScrollShare);
-  if (left > right || rows <= 0) return;
+  const RipRect r = corners_within(rect, visible(canvas));
+  charge(canvas, kCallWork + area(r) / kScrollShare);
+  if (r.left > r.right || rows <= 0) return;
   RipScreen& screen = *canvas.screen;
-  for (int y = top; y <= bottom; ++y) {
+  for (int y = r.top; y <= r.bottom; ++y) {
     const int from = y + rows;
-    if (from > bottom) {
-      fill_run(screen, y, left, right, color);
+    if (from > r.bottom) {
+      fill_run(screen, y, r.left, r.right, color);
       continue;
     }
-    const auto source = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, from));
-    std::copy(source, source + (right - left + 1),
-              screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(left, y)));
+    const auto source = screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(r.left, from));
+    std::copy(source, source + (r.right - r.left + 1),
+              screen.pixels.begin() + static_cast<std::ptrdiff_t>(index_of(r.left, y)));
   }
 }
 

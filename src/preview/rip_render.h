@@ -52,10 +52,27 @@ struct RipReport {
   bool stopped_for_work = false;
 };
 
+struct RipImage;
+struct RipStrokeFont;
+
+// The files of the caller's terminal that a RIP screen may name: its stroked fonts and its
+// icons. The renderer asks for each as it meets it and the caller finds and reads them, so that
+// rendering stays free of I/O.
+class RipFiles {
+ public:
+  virtual ~RipFiles() = default;
+  // Stroked font 1 to 10, or null when it is not at hand (text is then drawn in the 8x8 font).
+  virtual const RipStrokeFont* stroke_font(int number) = 0;
+  // The icon in the file of that name ("EXIT.ICN": the renderer adds the .ICN a RIP file may
+  // leave out), or null when there is none (the terminal then shows its note instead).
+  virtual const RipImage* icon(std::string_view name) = 0;
+};
+
 // Draws `bytes` on a fresh screen (black, default palette). Any bytes give a picture: unknown
 // commands are skipped, drawing is clipped to the screen, and time and memory stay bounded
-// whatever the file holds (past `max_work`, drawing stops). `report` may be null.
+// whatever the file holds (past `max_work`, drawing stops). `report` may be null, and so may
+// `files`: then there are no stroked fonts and no icons.
 void render_rip(std::string_view bytes, RipScreen& screen, RipReport* report,
-                std::uint64_t max_work = kRipMaxWork);
+                std::uint64_t max_work = kRipMaxWork, RipFiles* files = nullptr);
 
 }  // namespace nuvik::preview

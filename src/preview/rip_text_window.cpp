@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "preview/rip_draw.h"
+#include "preview/rip_font_8x8.h"
+#include "preview/rip_text_window_font.h"
 
 namespace nuvik::preview {
 
@@ -43,18 +45,86 @@ RipRect window_pixels(const RipTextWindow& w) {
   return cells_in_pixels(w, w.left, w.top, w.right, w.bottom);
 }
 
+// Reverse video is black on light gray whatever the colors, as on a DOS console's ANSI driver;
+// bold still brightens the foreground.
+constexpr std::uint8_t kReverseForeground = 0;
+constexpr std::uint8_t kReverseBackground = 7;
+
 std::uint8_t foreground_of(const RipTextWindow& w) {
-  const std::uint8_t fg = static_cast<std::uint8_t>(
-      kAnsiToEga[static_cast<std::size_t>(w.ansi_foreground)] | (w.bold ? kBrightBit : 0));
-  const std::uint8_t bg = kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
-  return w.reverse ? bg : fg;
+  const std::uint8_t color =
+      w.reverse ? kReverseForeground : kAnsiToEga[static_cast<std::size_t>(w.ansi_foreground)];
+  return static_cast<std::uint8_t>(color | (w.bold ? kBrightBit : 0));
 }
 
 std::uint8_t background_of(const RipTextWindow& w) {
-  const std::uint8_t fg = static_cast<std::uint8_t>(
-      kAnsiToEga[static_cast<std::size_t>(w.ansi_foreground)] | (w.bold ? kBrightBit : 0));
-  const std::uint8_t bg = kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
-  return w.reverse ? fg : bg;
+  return w.reverse ? kReverseBackground : kAnsiToEga[static_cast<std::size_t>(w.ansi_background)];
+}
+
+// The graphics font's glyph as a text cell's: 8 rows, or stretched to 14 by repeating rows.
+RipCellGlyph graphics_glyph(unsigned char code, int rows) {
+  const auto& glyph = kRipFont8x8[code];
+  RipCellGlyph cell{};
+  for (int y = 0; y < rows; ++y) {
+    cell[static_cast<std::size_t>(y)] = glyph[static_cast<std::size_t>(y * kRipGlyphSize / rows)];
+  }
+  return cell;
+}
+
+// Each pixel of an 8-wide row twice: a 16-wide row.
+RipCellGlyph doubled(const RipCellGlyph& glyph) {
+  RipCellGlyph wide{};
+  for (std::size_t y = 0; y < glyph.size(); ++y) {
+    unsigned row = 0;
+    for (int x = 0; x < kRipGlyphSize; ++x) {
+      const unsigned bit = (glyph[y] >> (kRipGlyphSize - 1 - x)) & 1U;
+      row = (row << 2) | (bit * 3U);
+    }
+    wide[y] = static_cast<std::uint16_t>(row);
+  }
+  return wide;
+}
+
+template <std::size_t N>
+const RipTextGlyph* seen(const std::array<RipTextGlyph, N>& glyphs, unsigned char code) {
+  for (const RipTextGlyph& glyph : glyphs) {
+    if (glyph.code == code) return &glyph;
+  }
+  return nullptr;
+}
+
+// The glyph a text window of `size` shows for `code`: the terminal's own glyph for that cell size
+// where its pictures show one, else the graphics font's, cut to 7 pixels for the narrow cells,
+// stretched to 14 rows for the tall ones and doubled across for the wide one.
+RipCellGlyph window_glyph(int size, unsigned char code) {
+  const RipTextGlyph* own = nullptr;
+  switch (size) {
+    case 1:
+      own = seen(kRipTextGlyphs1, code);
+      break;
+    case 2:
+      own = seen(kRipTextGlyphs2, code);
+      break;
+    case 3:
+      own = seen(kRipTextGlyphs3, code);
+      break;
+    case 4:
+      own = seen(kRipTextGlyphs4, code);
+      break;
+    default:
+      own = seen(kRipTextGlyphs0, code);
+      break;
+  }
+  if (own != nullptr) return own->rows;
+  const int rows = cell_size(size).height;
+  RipCellGlyph glyph = graphics_glyph(code, rows);
+  if (cell_size(size).width < kRipGlyphSize) {
+    for (std::uint16_t& row : glyph) row = static_cast<std::uint16_t>(row >> 1);
+  }
+  if (cell_size(size).width > kRipGlyphSize) {
+    const RipTextGlyph* narrow = seen(kRipTextGlyphs2, code);
+    return doubled(narrow != nullptr ? narrow->rows : glyph);
+  }
+  return glyph;
 }
 
 void line_feed(const RipCanvas& screen, RipTextWindow& w) {
@@ -63,8 +133,7 @@ void line_feed(const RipCanvas& screen, RipTextWindow& w) {
     return;
   }
   w.row = w.bottom;
-  // A window that does not wrap does not scroll either: the last line is written over.
-  if (!w.wrap) return;
+  // A window that does not wrap still scrolls on a line feed: it only cuts its lines short.
   scroll_up(screen, window_pixels(w), cell_size(w.size).height, 0);
 }
 
@@ -76,8 +145,8 @@ void put_glyph(const RipCanvas& screen, RipTextWindow& w, unsigned char code) {
     line_feed(screen, w);
   }
   const CellSize& cell = cell_size(w.size);
-  draw_cell(screen, {w.column * cell.width, w.row * cell.height}, cell.width, cell.height, code,
-            foreground_of(w), background_of(w));
+  draw_cell(screen, {w.column * cell.width, w.row * cell.height}, cell.width, cell.height,
+            window_glyph(w.size, code), foreground_of(w), background_of(w));
   if (w.column < w.right) {
     ++w.column;
     return;
@@ -281,6 +350,11 @@ void define_text_window(RipTextWindow& window, int x0, int y0, int x1, int y1, b
 }
 
 void reset_text_window(RipTextWindow& window) {
+  const RipTextWindow fresh;
+  window.ansi_foreground = fresh.ansi_foreground;
+  window.ansi_background = fresh.ansi_background;
+  window.bold = fresh.bold;
+  window.reverse = fresh.reverse;
   window.left = 0;
   window.top = 0;
   window.size = 0;

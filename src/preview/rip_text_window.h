@@ -13,7 +13,8 @@ namespace nuvik::preview {
 
 // At most this many numbers in one ANSI sequence are kept; more are read and dropped.
 inline constexpr int kRipAnsiMaxArguments = 16;
-// The text color before any ANSI color sequence, and the one ESC[0m goes back to: light gray.
+// The text color ESC[0m goes back to: light gray. Before any color sequence, and after a reset,
+// the terminal shows text in bright white (light gray and bold, in ANSI's terms).
 inline constexpr std::uint8_t kRipDefaultTextColor = 7;
 
 struct RipTextWindow {
@@ -30,7 +31,7 @@ struct RipTextWindow {
   int saved_column = 0, saved_row = 0;
   // ANSI attributes: colors as ANSI numbers (0 to 7).
   int ansi_foreground = 7, ansi_background = 0;
-  bool bold = false, reverse = false;
+  bool bold = true, reverse = false;
   // An ANSI sequence being read: 0 none, 1 after ESC, 2 inside "ESC[".
   int escape_state = 0;
   std::array<int, kRipAnsiMaxArguments> arguments{};
@@ -47,7 +48,8 @@ struct RipTextWindow {
 // the ones already set (then only `wrap` changes).
 void define_text_window(RipTextWindow& window, int x0, int y0, int x1, int y1, bool wrap, int size);
 
-// The whole screen as the window (80 x 43 cells of 8x8), cursor top-left, ANSI state kept.
+// The whole screen as the window (80 x 43 cells of 8x8), cursor top-left, text bright white on
+// black (whatever color sequence came before).
 void reset_text_window(RipTextWindow& window);
 
 // Shows received text: printable bytes (and the control bytes that have no meaning here) as

@@ -12,7 +12,9 @@ constexpr std::string_view kNoLocal = "--no-local";
 constexpr std::string_view kTop = "--top";
 constexpr std::string_view kFormat = "--format";
 constexpr std::string_view kTable = "--table";
-constexpr std::array<platform::OptionRule, 7> kOptions = {{
+constexpr std::string_view kTitle = "--title";
+constexpr std::string_view kOutput = "--output";
+constexpr std::array<platform::OptionRule, 9> kOptions = {{
     {kFromOption, true},
     {kToOption, true},
     {kDaysOption, true},
@@ -20,6 +22,8 @@ constexpr std::array<platform::OptionRule, 7> kOptions = {{
     {kTop, true},
     {kFormat, true},
     {kTable, true},
+    {kTitle, true},
+    {kOutput, true},
 }};
 constexpr std::size_t kMaxTopDigits = 4;  // kMaxTop has four
 
@@ -29,12 +33,14 @@ static_assert(kProgressMinBytes == std::uint64_t{64} << 20);
 
 constexpr std::string_view kUsage =
     "Usage: nuvik-stats [--from MM-DD-YY] [--to MM-DD-YY] [--days N] [--no-local]\n"
-    "                   [--top N] [--format text|json|csv] [--table NAME]... LOG\n"
+    "                   [--top N] [--format text|json|csv|html] [--table NAME]...\n"
+    "                   [--title TEXT] [--output FILE] LOG\n"
     "\n"
     "Reports on a BBS callers log: logons per weekday (the counts the Day of Week\n"
     "Usage bulletin shows), per hour, weekday by hour, per node, per month, per\n"
     "connection speed, and the callers with the most logons. Reads LOG with the\n"
-    "bulletins' own rules, writes only to standard output, never touches a bulletin.\n"
+    "bulletins' own rules, writes to standard output or FILE, never touches a\n"
+    "bulletin.\n"
     "\n"
     "  --from MM-DD-YY  only logons whose record date is on or after that day\n"
     "  --to MM-DD-YY    ... on or before that day (years 80-99 are 1980-1999,\n"
@@ -47,9 +53,18 @@ constexpr std::string_view kUsage =
     "  --top N          how many callers the top list names (0 to 1000, default\n"
     "                   10); exact: a log of very many names is read again in parts\n"
     "                   (from a pipe it cannot be, and is marked as approximate)\n"
-    "  --format F       text (default: tables with bars), json (one object) or csv\n"
+    "  --format F       text (default: tables with bars), json (one object), csv,\n"
+    "                   or html (one web page that stands alone: charts and tables,\n"
+    "                   no script, nothing loaded from elsewhere)\n"
     "  --table NAME     csv only, may be repeated: summary, weekday (default), hour,\n"
     "                   weekday_hour, node, month, speed or top\n"
+    "  --title TEXT     html only: the board's name for the page heading (code page\n"
+    "                   437, as the settings file's first line); without it the\n"
+    "                   heading names the log\n"
+    "  --output FILE    write the report to FILE instead of standard output: to a\n"
+    "                   temporary file beside it, renamed over it once whole, so a\n"
+    "                   web server never serves half a page; on a failure the old\n"
+    "                   FILE stays\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -110,8 +125,10 @@ StatsRequest read_stats_command_line(int argc, const char* const* argv) {
       request.format = ReportFormat::json;
     } else if (*format == "csv") {
       request.format = ReportFormat::csv;
+    } else if (*format == "html") {
+      request.format = ReportFormat::html;
     } else {
-      return usage_error("is not text, json or csv", kFormat);
+      return usage_error("is not text, json, csv or html", kFormat);
     }
   }
   for (std::size_t k = 0; k < line.option_count; ++k) {
@@ -122,6 +139,16 @@ StatsRequest read_stats_command_line(int argc, const char* const* argv) {
   }
   if (!request.tables.empty() && request.format != ReportFormat::csv) {
     return usage_error("goes only with --format csv", kTable);
+  }
+  if (const std::string_view* title = value_of(line, kTitle)) {
+    if (request.format != ReportFormat::html)
+      return usage_error("goes only with --format html", kTitle);
+    if (title->empty()) return usage_error("is empty", kTitle);
+    request.title = *title;
+  }
+  if (const std::string_view* output = value_of(line, kOutput)) {
+    if (output->empty()) return usage_error("names no file", kOutput);
+    request.output_path = *output;
   }
   if (request.format == ReportFormat::csv && request.tables.empty()) {
     request.tables.push_back(kDefaultCsvTable);

@@ -21,7 +21,7 @@ inline constexpr int kExitLogFailure = 1;  // the log cannot be opened or read, 
 inline constexpr int kExitUsage = 2;
 
 enum class StatsAction { run, help, version, usage_error };
-enum class ReportFormat { text, json, csv };
+enum class ReportFormat { text, json, csv, html };
 
 struct StatsRequest {
   StatsAction action = StatsAction::run;
@@ -32,6 +32,8 @@ struct StatsRequest {
   std::size_t top = kDefaultTop;
   ReportFormat format = ReportFormat::text;
   std::vector<CsvTable> tables;  // csv only; the default table when none was named
+  std::string_view title;        // html only: the board's name for the heading; empty for none
+  std::string_view output_path;  // the file the report replaces; empty for standard output
   std::string_view log_path;
 };
 

@@ -9,6 +9,7 @@
 namespace nuvik::stats {
 namespace {
 
+constexpr std::size_t kSummaryLabelColumns = 14;  // the summary's values start after them
 constexpr std::size_t kLabelColumns = 12;
 constexpr std::size_t kCountColumns = 10;
 constexpr std::size_t kShareColumns = 6;
@@ -76,10 +77,6 @@ void keyed_table(std::string& out, std::string_view title, const std::vector<Key
   if (rows.empty()) out += "  (none)\n";
 }
 
-std::string two_digits(std::size_t value) {
-  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-}
-
 void weekday_hour_map(std::string& out, const StatsTally& tally) {
   out +=
       "\nWeekday by hour  (\u2591 to 25%, \u2592 to 50%, \u2593 to 75%, \u2588 above: of the "
@@ -112,49 +109,37 @@ void weekday_hour_map(std::string& out, const StatsTally& tally) {
   }
 }
 
+// A summary line's label, padded to where every value starts.
+void label(std::string& out, std::string_view name) {
+  append_left(out, name, kSummaryLabelColumns);
+}
+
 void summary(std::string& out, const StatsReport& report) {
-  const StatsTally& tally = *report.tally;
-  out += "Callers log   ";
-  append_shown_cut(out, report.log_path, kTextColumns - 14);
-  out += "\nLogons        " + number_text(tally.total);
-  out += report.local_counted ? " (" + number_text(tally.local) + " local)"
-                              : std::string(" (local logons left out)");
-  out += "\nBulletin      from ";
+  const SummaryWords words = summary_words(report);
+  label(out, kLogLabel);
+  append_shown_cut(out, report.log_path, kTextColumns - kSummaryLabelColumns);
+  out += '\n';
+  label(out, kLogonsLabel);
+  out += words.logons + '\n';
+  label(out, kBulletinLabel);
+  out += "from ";
   append_shown_cut(out, report.from_date.view(), kTitleDateColumns);
   out += " to ";
   append_shown_cut(out, report.to_date.view(), kTitleDateColumns);
-  out += "\nRecord dates  ";
-  if (tally.first_day == kNoDay) {
-    out += "no real date";
-  } else {
-    out += iso_day(tally.first_day) + " to " + iso_day(tally.last_day);
-  }
-  if (tally.window.active) {
-    out += "\nWindow        ";
-    if (keeps_no_day(tally.window)) {
-      out += "empty (the log has no real record date)";
-    } else {
-      out += iso_day(tally.window.first_day) + " to " + iso_day(tally.window.last_day);
-    }
-  }
-  out += "\nBusiest       ";
-  if (report.busiest_weekday < 0) {
-    out += "no logon";
-  } else {
-    const auto day = static_cast<std::size_t>(report.busiest_weekday);
-    out += std::string(kWeekdayNames[day]) + " (" + number_text(tally.weekday[day]) + ")";
-  }
-  if (report.busiest_hour >= 0) {
-    const auto hour = static_cast<std::size_t>(report.busiest_hour);
-    out += ", " + two_digits(hour) + ":00-" + two_digits(hour) + ":59 (" +
-           number_text(tally.hour[hour]) + ")";
-  }
   out += '\n';
+  label(out, kRecordDatesLabel);
+  out += words.record_dates + '\n';
+  if (!words.window.empty()) {
+    label(out, kWindowLabel);
+    out += words.window + '\n';
+  }
+  label(out, kBusiestLabel);
+  out += words.busiest + '\n';
 }
 
 void top_table(std::string& out, const StatsReport& report) {
   out += "\nTop " + number_text(static_cast<std::int64_t>(report.top_asked)) + " callers";
-  if (!report.top_exact) out += " (approximate: too many names, and the log could not be reread)";
+  if (!report.top_exact) out += " (" + std::string(kApproximateTopNote) + ")";
   out += '\n';
   std::int64_t most = 0;
   for (const RankedCaller& caller : report.top) most = std::max(most, caller.logons);

@@ -45,6 +45,38 @@ std::vector<KeyedCount> month_rows(const StatsTally& tally) {
   return rows;
 }
 
+std::string two_digits(std::size_t value) {
+  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+SummaryWords summary_words(const StatsReport& report) {
+  const StatsTally& tally = *report.tally;
+  SummaryWords words;
+  words.logons = number_key(tally.total);
+  words.logons += report.local_counted ? " (" + number_key(tally.local) + " local)"
+                                       : std::string(" (local logons left out)");
+  words.record_dates = tally.first_day == kNoDay
+                           ? std::string("no real date")
+                           : iso_day(tally.first_day) + " to " + iso_day(tally.last_day);
+  if (tally.window.active) {
+    words.window = keeps_no_day(tally.window)
+                       ? std::string("empty (the log has no real record date)")
+                       : iso_day(tally.window.first_day) + " to " + iso_day(tally.window.last_day);
+  }
+  if (report.busiest_weekday < 0) {
+    words.busiest = "no logon";
+  } else {
+    const auto day = static_cast<std::size_t>(report.busiest_weekday);
+    words.busiest = std::string(kWeekdayNames[day]) + " (" + number_key(tally.weekday[day]) + ")";
+  }
+  if (report.busiest_hour >= 0) {
+    const auto hour = static_cast<std::size_t>(report.busiest_hour);
+    words.busiest += ", " + two_digits(hour) + ":00-" + two_digits(hour) + ":59 (" +
+                     number_key(tally.hour[hour]) + ")";
+  }
+  return words;
+}
+
 std::vector<KeyedCount> speed_rows(const StatsTally& tally) {
   std::vector<SpeedCount> speeds(
       tally.speeds.begin(), tally.speeds.begin() + static_cast<std::ptrdiff_t>(tally.speed_count));

@@ -12,11 +12,13 @@
 #include "analysis/callers_log.h"
 #include "analysis/date_window.h"
 #include "platform/diagnostics.h"
+#include "platform/file_replace.h"
 #include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
 #include "stats/stats_options.h"
 #include "stats/stats_progress.h"
+#include "stats/stats_report_html.h"
 #include "stats/stats_report_json.h"
 #include "stats/stats_report_text.h"
 #include "stats/stats_text.h"
@@ -240,6 +242,8 @@ std::string formatted(const StatsRequest& request, const StatsReport& report) {
       }
       return out;
     }
+    case ReportFormat::html:
+      return html_report(report, request.title);
     case ReportFormat::text:
       break;
   }
@@ -268,6 +272,32 @@ int write_out(std::string_view text) {
   return kExitLogFailure;
 }
 
+void report_output_failure(std::string_view path, std::string_view cause) {
+  platform::MessageLine line;
+  platform::add_text(line, kProgram);
+  platform::add_text(line, ": cannot write ");
+  platform::add_outside_text(line, path);
+  platform::add_text(line, ": ");
+  platform::add_text(line, cause);
+  (void)platform::emit_to_standard_error(line);
+}
+
+// The report replaces --output's file only once it is whole; a failure leaves the old one.
+int write_report(const StatsRequest& request, std::string_view text) {
+  if (request.output_path.empty()) return write_out(text);
+  const platform::ReplaceResult replaced = platform::replace_file(request.output_path, text);
+  if (replaced.ok) return kExitResult;
+  report_output_failure(request.output_path, platform::error_text(replaced.error));
+  return kExitLogFailure;
+}
+
+// The report would replace the very log it reads, were --output to name it.
+bool output_is_log(const StatsRequest& request, const LogFile& log) {
+  platform::FileIdentity output;
+  return !request.output_path.empty() && platform::identify_path(request.output_path, output) &&
+         platform::same_regular_file(output, log.file.identity);
+}
+
 }  // namespace
 
 void set_pass_hook(PassHook hook) { g_pass_hook = hook; }
@@ -294,6 +324,10 @@ int run_stats(int argc, const char* const* argv) {
   const PassResult opened = open_log(path, log);
   if (!opened.ok) {
     report_failure(path, opened);
+    return kExitLogFailure;
+  }
+  if (output_is_log(request, log)) {
+    report_output_failure(request.output_path, "it is the callers log");
     return kExitLogFailure;
   }
   PassPlan plan;
@@ -368,7 +402,7 @@ int run_stats(int argc, const char* const* argv) {
     }
   }
   find_busiest(report);
-  const int status = write_out(formatted(request, report));
+  const int status = write_report(request, formatted(request, report));
   if (status == kExitResult && top_unmarked(request, report)) {
     platform::MessageLine line;
     platform::add_text(line, kProgram);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "analysis/calendar.h"
+#include "platform/cp437.h"
 
 namespace nuvik::stats {
 namespace {
@@ -107,6 +108,38 @@ void append_json_string(std::string& out, std::string_view text) {
     at += length;
   }
   out += '"';
+}
+
+void append_html_text(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        continue;
+      case '<':
+        out += "&lt;";
+        continue;
+      case '>':
+        out += "&gt;";
+        continue;
+      case '"':
+        out += "&quot;";
+        continue;
+      case '\'':
+        out += "&#39;";
+        continue;
+      default:
+        break;
+    }
+    if (byte >= 0x80) {
+      out += platform::cp437_glyph_utf8(byte).view();
+    } else if (is_printable_ascii(byte) && c != '\\') {
+      out += c;
+    } else {
+      append_hex_byte(out, "\\x", byte);
+    }
+  }
 }
 
 void append_csv_field(std::string& out, std::string_view text) {

@@ -1,5 +1,5 @@
 // Text of the log in reports: escaped so that no byte of a log can steer the terminal, the JSON
-// reader or the spreadsheet that shows it. No I/O.
+// reader, the spreadsheet or the browser that shows it. No I/O.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,12 @@ void append_json_string(std::string& out, std::string_view text);
 // either end (quotes doubled). A text that starts with '=', '+', '-' or '@', which a spreadsheet
 // would take for a formula, gets an apostrophe in front and the quotes.
 void append_csv_field(std::string& out, std::string_view text);
+
+// For the page: text in HTML, data and never markup, in an element or a quoted attribute. The
+// log's text is code page 437: a byte above 0x7F is its glyph in UTF-8 (0x94 is U+00F6),
+// '&', '<', '>', '"' and '\'' are character references, and the control bytes (below 0x20 and
+// 0x7F) and the backslash are \xNN, as the text report shows them.
+void append_html_text(std::string& out, std::string_view text);
 
 void append_number(std::string& out, std::int64_t value);
 // A day number as YYYY-MM-DD; empty for kNoDay.

@@ -117,7 +117,17 @@ TEST(StatsProgram, ExitCodesAndErrorLines) {
        {"--format=xml", kLogName.data()},
        2,
        "",
-       "nuvik-stats: --format: is not text, json or csv" + std::string(kUsageHint)},
+       "nuvik-stats: --format: is not text, json, csv or html" + std::string(kUsageHint)},
+      {"a title for a report without a heading",
+       {"--title", "BBS", kLogName.data()},
+       2,
+       "",
+       "nuvik-stats: --title: goes only with --format html" + std::string(kUsageHint)},
+      {"an output of no name",
+       {"--output=", kLogName.data()},
+       2,
+       "",
+       "nuvik-stats: --output: names no file" + std::string(kUsageHint)},
       {"no log", {"--top", "3"}, 2, "", "nuvik-stats: no LOG given" + std::string(kUsageHint)},
       {"--help stands with anything", {"--bogus", "--help"}, 0, "Usage: nuvik-stats", ""},
       {"--version", {"--version", kLogName.data()}, 0, "nuvik-stats 2.00\n", ""},
@@ -312,13 +322,14 @@ TEST(StatsProgram, WindowShowsWhatTheWindowedBulletinsShow) {
   }
 }
 
-// A run reads the log and writes to standard output only: every file stays as it was.
+// A run without --output reads the log and writes to standard output only: every file stays as
+// it was.
 TEST(StatsProgram, TouchesNoFile) {
   TempDir dir("stats-no-touch");
   copy_tree(kSourceDir / "examples", dir.path);
   write_file(dir.path / "DOW.ASC", "an old bulletin\r\n");
   const auto before = snapshot(dir.path);
-  for (const char* format : {"text", "json", "csv"}) {
+  for (const char* format : {"text", "json", "csv", "html"}) {
     const RunResult run =
         run_stats(dir.path, {"--format", format, "--days", "30", kLogName.data()});
     EXPECT_EQ(run.exit_code, 0);
@@ -368,6 +379,14 @@ TEST(StatsProgram, TopListOfALogOfTooManyNames) {
   const json_reader::Value piped = json_of(pipe);
   EXPECT_FALSE(piped.at("top_exact").boolean);
   EXPECT_EQ(piped.at("total").integer(), json.at("total").integer());
+
+  // The page says so in the top table's caption.
+  const RunResult page = piped_run("--format html --top 3");
+  EXPECT_EQ(page.exit_code, 0);
+  EXPECT_EQ(page.err, "");
+  EXPECT_NE(page.out.find("<caption>The 3 callers with the most logons (approximate: too many "
+                          "names, and the log could not be reread)</caption>"),
+            std::string::npos);
 
   // CSV tables without the summary, which holds top_exact, have it said on standard error.
   const std::string approximate =

@@ -206,9 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       4 + 1 + chart.left_pad.length +
       static_cast<std::size_t>(nuvik::digit_count(scanned.tally.total)) + 18 + name.length +
       chart.right_pad.length + 1;
-  const std::size_t plain_size = 80 * (7 + rows) - (8 - scanned.tally.from_date.length) -
-                                 (8 - scanned.tally.to_date.length) + (title_width - 78) +
-                                 text_bytes(texts.header) + text_bytes(texts.footer);
+  // Every line is 78 columns and CR LF, the dates padded to theirs; only the total title can be
+  // wider, with a long name.
+  const std::size_t plain_size =
+      80 * (7 + rows) + (title_width - 78) + text_bytes(texts.header) + text_bytes(texts.footer);
   fuzz::require(first.ascii.size() == plain_size, "the plain bulletin has the size its rows give");
 
   // The ANSI chart is the plain chart with color switches and one more space a line.

@@ -1,8 +1,8 @@
 // Any callers log gives valid statistics: the JSON report is valid JSON whose weekday counts sum
 // to its total, every table adds up, the weekdays are the bulletins' counts, a window gives what
 // the bulletins' window gives, the text report fits 79 columns and holds no control byte, no CSV
-// field starts as a formula, and a scan in segments merged in log order gives what one pass
-// gives.
+// field starts as a formula, no byte of the log becomes markup or a control byte on the web page,
+// and a scan in segments merged in log order gives what one pass gives.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,10 +12,12 @@
 #include "fuzz/fuzz_support.h"
 #include "stats/json_reader.h"
 #include "stats/stats_report_csv.h"
+#include "stats/stats_report_html.h"
 #include "stats/stats_report_json.h"
 #include "stats/stats_report_text.h"
 #include "stats/stats_rows.h"
 #include "stats/stats_support.h"
+#include "stats/stats_text.h"
 
 namespace {
 
@@ -88,6 +90,38 @@ void check_csv_fields(const std::string& text) {
   }
 }
 
+// The log's text on the page is data: no '<', '>', quote or control byte, and every '&' starts
+// one of the five character references the page writes.
+void check_html_text(std::string_view text) {
+  std::string html;
+  nuvik::stats::append_html_text(html, text);
+  constexpr std::string_view kReferences[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"};
+  for (std::size_t k = 0; k < html.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(html[k]);
+    fuzz::require(byte >= 0x20 && byte != 0x7F, "no control byte on the page");
+    fuzz::require(std::string_view("<>\"'").find(html[k]) == std::string_view::npos,
+                  "no markup character from the log on the page");
+    if (html[k] != '&') continue;
+    bool known = false;
+    for (const std::string_view reference : kReferences) {
+      known = known || std::string_view(html).substr(k).starts_with(reference);
+    }
+    fuzz::require(known, "every & starts a character reference");
+  }
+}
+
+// The page: its seven tables, no script whatever the names, lines without a control byte.
+void check_page(const std::string& page) {
+  std::size_t tables = 0;
+  for (std::size_t at = page.find("<table id="); at != std::string::npos;
+       at = page.find("<table id=", at + 1)) {
+    ++tables;
+  }
+  fuzz::require(tables == 7, "seven tables on the page");
+  fuzz::require(page.find("<script") == std::string::npos, "no script on the page");
+  check_text(page, "\n", SIZE_MAX);
+}
+
 // No CR, Ctrl-Z or line of 256 characters: lines are the pieces, so cutting at caller lines
 // cuts where a parallel scan may.
 bool is_plain_lines(std::string_view log) {
@@ -150,6 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   nuvik::stats::find_busiest(report);
   check_text(nuvik::stats::text_report(report), "\n", nuvik::stats::kTextColumns);
+  check_html_text(log);
+  check_page(nuvik::stats::html_report(report, log.substr(0, 40)));
   for (std::size_t table = 0; table < nuvik::stats::kCsvTableNames.size(); ++table) {
     const std::string csv =
         nuvik::stats::csv_table(report, static_cast<nuvik::stats::CsvTable>(table));

@@ -15,7 +15,6 @@ using nuvik::preview::read_preview_command_line;
 
 struct CommandLineRow {
   std::vector<const char*> args;  // after the program name
-  bool output_is_terminal;
   PreviewRequest expected;
 };
 
@@ -27,6 +26,13 @@ PreviewRequest show(PreviewOutput output, std::string_view file, std::string_vie
   request.bulletin_path = file;
   request.picture_path = picture;
   request.verbose = verbose;
+  return request;
+}
+
+PreviewRequest with_folders(PreviewRequest request, std::string_view fonts,
+                            std::string_view icons) {
+  request.fonts_folder = fonts;
+  request.icons_folder = icons;
   return request;
 }
 
@@ -44,50 +50,52 @@ PreviewRequest usage(std::string_view problem, std::string_view argument = {}) {
   return request;
 }
 
-constexpr std::string_view kNotATerminal =
-    "standard output is not a terminal: give --png OUT.png or --term";
-
 TEST(PreviewCommandLine, ReadsTheSuitesWay) {
   const PreviewOutput png = PreviewOutput::png;
   const PreviewOutput term = PreviewOutput::terminal;
+  // Neither option: the run looks at standard output once FILE has been read.
+  const PreviewOutput implied = PreviewOutput::terminal_if_one;
   const CommandLineRow rows[] = {
-      {{"--png", "out.png", "dow.ans"}, false, show(png, "dow.ans", "out.png")},
-      {{"--png=out.png", "dow.ans"}, false, show(png, "dow.ans", "out.png")},
-      {{"--term", "--verbose", "dow.rip"}, false, show(term, "dow.rip", {}, true)},
-      {{"--verbose", "--png", "a.png", "dow.asc"}, true, show(png, "dow.asc", "a.png", true)},
-      {{"dow.ans"}, true, show(term, "dow.ans")},
-      {{"--png", "a.png", "--png", "b.png", "x"}, false, show(png, "x", "b.png")},
+      {{"--png", "out.png", "dow.ans"}, show(png, "dow.ans", "out.png")},
+      {{"--png=out.png", "dow.ans"}, show(png, "dow.ans", "out.png")},
+      {{"--term", "--verbose", "dow.rip"}, show(term, "dow.rip", {}, true)},
+      {{"--verbose", "--png", "a.png", "dow.asc"}, show(png, "dow.asc", "a.png", true)},
+      {{"dow.ans"}, show(implied, "dow.ans")},
+      {{"--png", "a.png", "--png", "b.png", "x"}, show(png, "x", "b.png")},
       // A value may itself start with "--"; "--" ends the options; options may follow FILE, and
       // further operands are ignored.
-      {{"--png", "--term", "x"}, false, show(png, "x", "--term")},
-      {{"--term", "--", "--help"}, false, show(term, "--help")},
-      {{"x", "--verbose", "--term", "y"}, false, show(term, "x", {}, true)},
-      {{"--term", "x", "--frob", "--png"}, false, usage("unknown option", "--frob")},
-      {{"--help"}, false, only(PreviewAction::help)},
-      {{"--frob", "--help", "x"}, false, only(PreviewAction::help)},
-      {{"--version", "--png"}, false, only(PreviewAction::version)},
-      {{"--version", "--help"}, false, only(PreviewAction::help)},
-      {{"--frob", "x"}, false, usage("unknown option", "--frob")},
-      {{"--pngx", "a", "x"}, false, usage("unknown option", "--pngx")},
-      {{"-t", "x"}, true, usage("options start with two dashes", "-t")},
-      {{"--", "-t"}, true, show(term, "-t")},
-      {{"--png"}, false, usage("needs a value", "--png")},
-      {{"--png=", "x"}, false, usage("needs a file name", "--png")},
-      {{"--term=yes", "x"}, false, usage("takes no value", "--term")},
-      {{"--png", "a.png", "--term", "x"}, false, usage("--png and --term cannot be used together")},
-      {{"--term"}, false, usage("no FILE given")},
-      {{}, true, usage("no FILE given")},
-      {{"dow.ans"}, false, usage(kNotATerminal)},
-      {{"--verbose", "dow.ans"}, false, usage(kNotATerminal)},
+      {{"--png", "--term", "x"}, show(png, "x", "--term")},
+      {{"--term", "--", "--help"}, show(term, "--help")},
+      {{"x", "--verbose", "--term", "y"}, show(term, "x", {}, true)},
+      {{"--term", "x", "--frob", "--png"}, usage("unknown option", "--frob")},
+      {{"--help"}, only(PreviewAction::help)},
+      {{"--frob", "--help", "x"}, only(PreviewAction::help)},
+      {{"--version", "--png"}, only(PreviewAction::version)},
+      {{"--version", "--help"}, only(PreviewAction::help)},
+      {{"--frob", "x"}, usage("unknown option", "--frob")},
+      {{"--pngx", "a", "x"}, usage("unknown option", "--pngx")},
+      {{"-t", "x"}, usage("options start with two dashes", "-t")},
+      {{"--", "-t"}, show(implied, "-t")},
+      {{"--png", "-", "x"}, show(png, "x", "-")},
+      {{"--fonts", "F", "--icons=I", "--term", "x"}, with_folders(show(term, "x"), "F", "I")},
+      {{"--fonts=", "x"}, usage("needs a folder", "--fonts")},
+      {{"--icons="}, usage("needs a folder", "--icons")},
+      {{"--png"}, usage("needs a value", "--png")},
+      {{"--png=", "x"}, usage("needs a file name", "--png")},
+      {{"--term=yes", "x"}, usage("takes no value", "--term")},
+      {{"--png", "a.png", "--term", "x"}, usage("--png and --term cannot be used together")},
+      {{"--term"}, usage("no FILE given")},
+      {{}, usage("no FILE given")},
+      {{"--verbose", "dow.ans"}, show(implied, "dow.ans", {}, true)},
   };
   for (const CommandLineRow& row : rows) {
     std::vector<const char*> argv = {"nuvik-preview"};
     argv.insert(argv.end(), row.args.begin(), row.args.end());
     std::string shown;
     for (const char* arg : row.args) shown += std::string(arg) + " ";
-    SCOPED_TRACE(shown + (row.output_is_terminal ? "(terminal)" : "(pipe)"));
-    const PreviewRequest got = read_preview_command_line(static_cast<int>(argv.size()), argv.data(),
-                                                         row.output_is_terminal);
+    SCOPED_TRACE(shown);
+    const PreviewRequest got =
+        read_preview_command_line(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(got.action, row.expected.action);
     EXPECT_EQ(got.problem, row.expected.problem);
     EXPECT_EQ(got.problem_argument, row.expected.problem_argument);
@@ -97,9 +105,11 @@ TEST(PreviewCommandLine, ReadsTheSuitesWay) {
 
 TEST(PreviewCommandLine, UsageNamesEveryOption) {
   const std::string_view usage = nuvik::preview::preview_usage();
-  EXPECT_TRUE(
-      usage.starts_with("Usage: nuvik-preview [--png OUT.png | --term] [--verbose] FILE\n"));
-  for (const std::string_view option : {"--png", "--term", "--verbose", "--help", "--version"}) {
+  EXPECT_TRUE(usage.starts_with(
+      "Usage: nuvik-preview [--png OUT.png | --term] [--fonts DIR] [--icons DIR]\n"
+      "                     [--verbose] FILE\n"));
+  for (const std::string_view option :
+       {"--png", "--term", "--fonts", "--icons", "--verbose", "--help", "--version"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(usage.find("  " + std::string(option)), std::string_view::npos);
   }

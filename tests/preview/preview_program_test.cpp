@@ -13,6 +13,7 @@
 #include "e2e/e2e_support.h"
 #include "preview/conformance_files.h"
 #include "preview/png_file.h"
+#include "preview/rip_files_support.h"
 #include "preview/rip_render.h"
 #include "preview/terminal_support.h"
 
@@ -77,6 +78,16 @@ TEST_F(PreviewProgram, ErrorsHaveTheirExitCodesAndOneLine) {
       {{"--term", "missing.ans"},
        kFileFailure,
        "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      // What is wrong with FILE comes first, before what is wrong with the output.
+      {{"missing.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      {{"--png", "no/such/dir/a.png", "missing.ans"},
+       kFileFailure,
+       "nuvik-preview: cannot read missing.ans: No such file or directory\n"},
+      {{"--png", "-", "folder"},
+       kFileFailure,
+       "nuvik-preview: cannot read folder: Is a directory\n"},
       {{"--png", "a.png", "folder"},
        kFileFailure,
        "nuvik-preview: cannot read folder: Is a directory\n"},
@@ -228,6 +239,88 @@ TEST_F(PreviewProgram, WritesThroughTheStandardOutputItIsGiven) {
   }
 }
 
+// "--png -" is standard output: the picture goes there and no file named "-" is made; to a
+// terminal, where its bytes would be control sequences, it is refused once FILE has been read.
+TEST_F(PreviewProgram, WritesThePictureToStandardOutputForADash) {
+  for (const char* file : {"dow.rip", "dow.ans"}) {
+    SCOPED_TRACE(file);
+    const e2e::RunResult result = run({"--png", "-", file});
+    EXPECT_EQ(result.exit_code, kShown) << result.err;
+    EXPECT_EQ(result.err, "");
+    const e2e::RunResult to_file = run({"--png", "same.png", file});
+    ASSERT_EQ(to_file.exit_code, kShown) << to_file.err;
+    EXPECT_TRUE(result.out.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_TRUE(result.out == e2e::read_file(dir.path / "same.png"));
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "-"));
+  const auto refused = preview_test::run_with_terminal_output(
+      {"--png", "-", (dir.path / "dow.rip").string()}, 80, 24);
+  EXPECT_EQ(refused.exit_code, kUsageError);
+  EXPECT_EQ(refused.err,
+            "nuvik-preview: standard output is a terminal: a PNG picture is not written to it (see "
+            "nuvik-preview --help)\n");
+  EXPECT_EQ(refused.raw, "");
+  const auto missing =
+      preview_test::run_with_terminal_output({"--png", "-", "missing.rip"}, 80, 24);
+  EXPECT_EQ(missing.exit_code, kFileFailure);
+  EXPECT_EQ(missing.err, "nuvik-preview: cannot read missing.rip: No such file or directory\n");
+}
+
+// A RIP screen in a stroked font with an icon finds the terminal's files where the options, the
+// environment or the folders beside it say, names in any case; what it does not find is said
+// on standard error, a line a file, and the picture is drawn all the same.
+TEST_F(PreviewProgram, FindsTheTerminalsFontsAndIcons) {
+  const fs::path board = dir.path / "board";
+  fs::create_directories(board);
+  e2e::write_file(board / "MENU.RIP", "!|*|c0F|Y01000400|@0A0AA|1I646400010EXIT" CRLF);
+  const std::string menu = (board / "MENU.RIP").string();
+  const e2e::RunResult alone = run({"--png", "alone.png", menu});
+  EXPECT_EQ(alone.exit_code, kShown);
+  EXPECT_EQ(alone.err,
+            "nuvik-preview: stroked font TRIP.CHR not found (no --fonts, $NUVIK_RIP_FONTS or "
+            "FONTS folder): drawn in the 8x8 font\n"
+            "nuvik-preview: icon EXIT.ICN not found (no --icons, $NUVIK_RIP_ICONS or ICONS "
+            "folder): drawn as missing\n"
+            "nuvik-preview: stroked font LITT.CHR not found (no --fonts, $NUVIK_RIP_FONTS or "
+            "FONTS folder): drawn in the 8x8 font\n");
+
+  fs::create_directories(board / "Fonts");
+  fs::create_directories(board / "icons");
+  e2e::write_file(board / "Fonts" / "trip.chr", preview_test::test_font());
+  e2e::write_file(board / "icons" / "Exit.icn", preview_test::icn_file(2, {{9, 9}}));
+  const e2e::RunResult beside = run({"--png", "beside.png", menu});
+  EXPECT_EQ(beside.exit_code, kShown);
+  EXPECT_EQ(beside.err, "");
+  nuvik::preview::RgbPicture alone_picture, beside_picture;
+  std::string error;
+  ASSERT_TRUE(nuvik::preview::read_png((dir.path / "alone.png").string(), alone_picture, error));
+  ASSERT_TRUE(nuvik::preview::read_png((dir.path / "beside.png").string(), beside_picture, error));
+  EXPECT_FALSE(alone_picture.rgb == beside_picture.rgb);
+
+  // The option wins over the folder beside, and the environment comes between.
+  fs::create_directories(dir.path / "empty");
+  const e2e::RunResult told = run({"--fonts", "empty", "--png", "told.png", menu});
+  EXPECT_EQ(told.err,
+            "nuvik-preview: stroked font TRIP.CHR not found in empty: drawn in the 8x8 font\n");
+  const e2e::RunResult from_environment =
+      e2e::run_detached(dir.path, {"--png", "env.png", menu}, {{"NUVIK_RIP_FONTS", "empty"}});
+  EXPECT_EQ(from_environment.err, told.err);
+  const e2e::RunResult option_first =
+      e2e::run_detached(dir.path, {"--fonts", (board / "Fonts").string(), "--png", "env.png", menu},
+                        {{"NUVIK_RIP_FONTS", "empty"}});
+  EXPECT_EQ(option_first.err, "");
+}
+
+// A RIPscrip screen on the terminal fits the rows LINES gives as well as the columns.
+TEST_F(PreviewProgram, FitsARipScreenToTheTerminalsRows) {
+  const e2e::RunResult tall = e2e::run_detached(dir.path, {"--term", "dow.rip"}, {{"LINES", ""}});
+  EXPECT_EQ(std::count(tall.out.begin(), tall.out.end(), '\n'), 30);  // 80 columns at 4:3
+  const e2e::RunResult fitted =
+      e2e::run_detached(dir.path, {"--term", "dow.rip"}, {{"LINES", "11"}});
+  EXPECT_EQ(fitted.exit_code, kShown) << fitted.err;
+  EXPECT_EQ(std::count(fitted.out.begin(), fitted.out.end(), '\n'), 10);
+}
+
 TEST_F(PreviewProgram, HelpAndVersionStandWithOtherArguments) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                {"--frob", "--help"},
@@ -352,6 +445,14 @@ TEST_F(PreviewProgram, ShowsOnTheTerminalItRunsIn) {
   EXPECT_EQ(shown.at(0, 38).code_point, 0u);
   EXPECT_EQ(shown.at(0, 0).foreground, preview_test::kRgbColor);
   EXPECT_TRUE(shown.pen_reset);
+
+  // A terminal lower than the picture would be: fitted to its rows, less the prompt's line.
+  const auto low =
+      preview_test::run_with_terminal_output({(dir.path / "dow.rip").string()}, 100, 20);
+  ASSERT_EQ(low.exit_code, kShown) << low.err;
+  const auto shown_low = preview_test::show_on_terminal(low.raw, 101, 20);
+  EXPECT_EQ(shown_low.at(0, 18).code_point, 0x2580u);
+  EXPECT_EQ(shown_low.at(0, 19).code_point, 0u);
 }
 
 }  // namespace

@@ -193,6 +193,38 @@ TEST(TerminalPicture, FitsTheWidthInHalfBlocks) {
   EXPECT_TRUE(shown.pen_reset);
 }
 
+// A terminal of few rows gets a narrower picture, so that all of it and the prompt after it fit:
+// 80 columns would take 30 rows, 11 rows leave 10 for 26 columns (20 pixels high at 4:3).
+TEST(TerminalPicture, FitsTheHeightToo) {
+  const RgbPicture picture = solid(640, 350, 10, 20, 30);
+  const std::string out = nuvik::preview::picture_for_terminal(picture, 80, 11);
+  const auto shown = preview_test::show_on_terminal(out, 81, 32);
+  EXPECT_EQ(shown.at(25, 0).code_point, kUpperHalfBlock);
+  EXPECT_EQ(shown.at(26, 0).code_point, 0u);
+  EXPECT_EQ(shown.at(0, 9).code_point, kUpperHalfBlock);
+  EXPECT_EQ(shown.at(0, 10).code_point, 0u);
+  EXPECT_EQ(nuvik::preview::picture_for_terminal(picture, 80, 40),
+            nuvik::preview::picture_for_terminal(picture, 80));
+}
+
+// A dither of black and white pixels comes out as its mean grey, not as stripes of either.
+TEST(TerminalPicture, AveragesDithers) {
+  RgbPicture picture = solid(640, 350, 0, 0, 0);
+  for (int y = 0; y < 350; ++y) {
+    for (int x = (y % 2); x < 640; x += 2) paint(picture, x, y, 255, 255, 255);
+  }
+  const auto shown =
+      preview_test::show_on_terminal(nuvik::preview::picture_for_terminal(picture, 80), 81, 32);
+  for (const int column : {0, 1, 40, 79}) {
+    SCOPED_TRACE(column);
+    const auto& cell = shown.at(column, 5);
+    for (const std::uint8_t channel : cell.foreground_rgb) {
+      EXPECT_GE(channel, 120);
+      EXPECT_LE(channel, 135);
+    }
+  }
+}
+
 TEST(TerminalPicture, NeverWiderThanThePicture) {
   const RgbPicture picture = solid(640, 350, 10, 20, 30);
   const std::string wide = nuvik::preview::picture_for_terminal(picture, 1000);

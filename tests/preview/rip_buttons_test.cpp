@@ -6,12 +6,37 @@
 #include <string>
 #include <string_view>
 
+#include "preview/rip_commands.h"
+
 namespace {
 
+using nuvik::preview::RipArguments;
 using nuvik::preview::RipButton;
 using nuvik::preview::RipButtonStyle;
 using nuvik::preview::RipImage;
 using nuvik::preview::RipScreen;
+
+// The button and style commands' fields, split as the command table lays them out; false, with
+// the record left as it was, when a field is missing (the renderer then does not run it).
+bool read_button(std::string_view parameters, RipButton& button) {
+  RipArguments fields;
+  if (!nuvik::preview::split_arguments(parameters, nuvik::preview::find_rip_command("1U")->layout,
+                                       fields)) {
+    return false;
+  }
+  button = nuvik::preview::button_from(fields);
+  return true;
+}
+
+bool read_style(std::string_view parameters, RipButtonStyle& style) {
+  RipArguments fields;
+  if (!nuvik::preview::split_arguments(parameters, nuvik::preview::find_rip_command("1B")->layout,
+                                       fields)) {
+    return false;
+  }
+  style = nuvik::preview::button_style_from(fields);
+  return true;
+}
 
 struct ButtonRow {
   std::string_view parameters;
@@ -42,7 +67,7 @@ TEST(RipButtons, ReadsTheButtonCommand) {
   for (const ButtonRow& row : rows) {
     SCOPED_TRACE(std::string(row.parameters));
     RipButton button;
-    ASSERT_EQ(nuvik::preview::parse_button(row.parameters, button), row.read);
+    ASSERT_EQ(read_button(row.parameters, button), row.read);
     if (!row.read) continue;
     EXPECT_EQ(button.box, row.box);
     EXPECT_EQ(button.hot_key, row.hot_key);
@@ -55,7 +80,7 @@ TEST(RipButtons, ReadsTheButtonCommand) {
 
 TEST(RipButtons, ReadsTheStyleCommand) {
   RipButtonStyle style;
-  ASSERT_TRUE(nuvik::preview::parse_button_style("00000200ZM030E000F080000020807000000", style));
+  ASSERT_TRUE(read_style("00000200ZM030E000F080000020807000000", style));
   RipButtonStyle expected;
   expected.place = nuvik::preview::RipLabelPlace::center;
   expected.flags = nuvik::preview::kButtonMouse | nuvik::preview::kButtonPlain | 2;
@@ -68,9 +93,9 @@ TEST(RipButtons, ReadsTheStyleCommand) {
   expected.corner_color = 7;
   EXPECT_EQ(style, expected);
   // A style with a field missing is refused and the old one kept; the reserved end may be.
-  EXPECT_FALSE(nuvik::preview::parse_button_style("00000200ZM030E000F0800000208", style));
+  EXPECT_FALSE(read_style("00000200ZM030E000F0800000208", style));
   EXPECT_EQ(style, expected);
-  EXPECT_TRUE(nuvik::preview::parse_button_style("0000050000000F000F08000000000F07", style));
+  EXPECT_TRUE(read_style("0000050000000F000F08000000000F07", style));
   EXPECT_EQ(style.place, nuvik::preview::RipLabelPlace::center);  // 5 is no place
 }
 
@@ -79,14 +104,16 @@ struct Drawn {
   RipImage clipboard;
 };
 
-// A 21 x 11 button at (20,20) labelled "ab", hot key 'b'.
-Drawn draw(RipButtonStyle style, std::string_view label = "ab", char hot_key = 'b') {
+// A button from (20,20) to (40,30) labelled "ab", hot key 'b': the terminal leaves the second
+// corner's column and row out, so its surface is 20 x 10.
+Drawn draw(RipButtonStyle style, std::string_view label = "ab", char hot_key = 'b', int flags = 0) {
   Drawn d;
   RipButton button;
   button.box = {20, 20, 40, 30};
   button.hot_key = static_cast<unsigned char>(hot_key);
+  button.flags = flags;
   button.label = label;
-  nuvik::preview::draw_button({d.screen.get()}, {0, 0}, style, button, 1, d.clipboard);
+  nuvik::preview::draw_button({d.screen.get()}, {0, 0}, style, button, {}, nullptr, d.clipboard);
   return d;
 }
 
@@ -109,6 +136,8 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
+constexpr Box kNothing;
+
 Box box_of(const RipScreen& s, std::uint8_t color) {
   Box b;
   for (int y = 0; y < 350; ++y) {
@@ -122,14 +151,14 @@ Box box_of(const RipScreen& s, std::uint8_t color) {
 
 TEST(RipButtons, CentersTheLabelAndMarksTheHotKey) {
   const Drawn d = draw(plain());
-  EXPECT_EQ(box_of(*d.screen, 7), (Box{20, 20, 40, 30}));  // the surface
-  // "ab" is 16 pixels wide and 8 high: (21 - 16) / 2 and (11 - 8) / 2 in from the corner.
+  EXPECT_EQ(box_of(*d.screen, 7), (Box{20, 20, 39, 29}));  // the surface
+  // "ab" is 16 pixels wide and 8 high: (20 - 16) / 2 and (10 - 8) / 2 in from the corner.
   const Box label = box_of(*d.screen, 14);
   EXPECT_GE(label.left, 22);
   EXPECT_LE(label.right, 37);
   EXPECT_GE(label.top, 21);
   EXPECT_LE(label.bottom, 28);
-  EXPECT_EQ(box_of(*d.screen, 12), (Box{640, 350, -1, -1}));  // no highlight without the flag
+  EXPECT_EQ(box_of(*d.screen, 12), kNothing);  // no highlight without the flag
   // Highlighted: 'a' in the label color, the hot key 'b' in its own.
   RipButtonStyle highlight = plain();
   highlight.flags2 = nuvik::preview::kButtonHighlightHotKey;
@@ -138,57 +167,104 @@ TEST(RipButtons, CentersTheLabelAndMarksTheHotKey) {
   const Box hot = box_of(*h.screen, 12);
   EXPECT_GE(hot.left, 30);
   EXPECT_LE(hot.right, 37);
-  // Underlined: the row under the baseline, or under the descender for a 'g'. The label's top
-  // row is 21; in the 8x8 font at size 1 the baseline is its row 6 and a descender's lowest
-  // pixel its row 7, so the line goes on row 7 (y 28), or for 'g' a row lower (y 29).
+  // Underlined: a pixel below the letter's cell (rows 21 to 28), seven pixels wide, whether the
+  // letter has a descender or not.
   RipButtonStyle underline = plain();
   underline.flags |= nuvik::preview::kButtonUnderlineHotKey;
-  EXPECT_EQ(box_of(*draw(underline).screen, 12), (Box{30, 28, 37, 28}));
-  EXPECT_EQ(box_of(*draw(underline, "ag", 'g').screen, 12), (Box{30, 29, 37, 29}));
-  EXPECT_EQ(box_of(*draw(underline, "ag").screen, 12), (Box{640, 350, -1, -1}));  // no 'b'
+  EXPECT_EQ(box_of(*draw(underline).screen, 12), (Box{30, 30, 36, 30}));
+  EXPECT_EQ(box_of(*draw(underline, "ag", 'g').screen, 12), (Box{30, 30, 36, 30}));
+  EXPECT_EQ(box_of(*draw(underline, "ag").screen, 12), kNothing);  // no 'b'
   // A button that is no mouse button has no hot key.
   RipButtonStyle still = highlight;
   still.flags &= ~nuvik::preview::kButtonMouse;
-  EXPECT_EQ(box_of(*draw(still).screen, 12), (Box{640, 350, -1, -1}));
+  EXPECT_EQ(box_of(*draw(still).screen, 12), kNothing);
+}
+
+struct PixelRow {
+  const char* what;
+  int x, y;
+  std::uint8_t color;
+};
+
+void expect_pixels(const RipScreen& s, std::initializer_list<PixelRow> rows) {
+  for (const PixelRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(s.at(row.x, row.y), row.color) << row.x << "," << row.y;
+  }
 }
 
 TEST(RipButtons, DrawsTheEffects) {
   RipButtonStyle bevel = plain();
   bevel.flags |= nuvik::preview::kButtonBevel;
   bevel.bevel_size = 2;
-  Drawn d = draw(bevel);
-  const RipScreen& s = *d.screen;
-  EXPECT_EQ(s.at(19, 19), 15);  // bright top-left
-  EXPECT_EQ(s.at(30, 18), 15);
-  EXPECT_EQ(s.at(41, 31), 8);  // dark bottom-right
-  EXPECT_EQ(s.at(42, 25), 8);
-  EXPECT_EQ(s.at(41, 19), 3);  // the corners where bright meets dark
-  EXPECT_EQ(s.at(18, 32), 3);
-  EXPECT_EQ(s.at(17, 17), 0);
+  // Two rings round the surface (20..39 x 20..29), bright on top and left, dark on the other
+  // sides, each ring's four corners in the corner color: the corners' diagonals.
+  expect_pixels(*draw(bevel, "").screen, {{"bright top", 30, 18, 15},
+                                          {"bright left", 19, 25, 15},
+                                          {"dark right", 41, 25, 8},
+                                          {"dark bottom", 30, 31, 8},
+                                          {"outer corner", 18, 18, 3},
+                                          {"inner corner", 19, 19, 3},
+                                          {"top right", 41, 18, 3},
+                                          {"bottom left", 18, 31, 3},
+                                          {"bottom right", 40, 30, 3},
+                                          {"outside", 17, 17, 0}});
 
   RipButtonStyle chisel = plain();
   chisel.flags |= nuvik::preview::kButtonChisel;
-  d = draw(chisel);
-  // 11 high: the groove runs one pixel in, dark with bright a pixel lower and to the right.
-  EXPECT_EQ(d.screen->at(21, 21), 8);
-  EXPECT_EQ(d.screen->at(38, 21), 8);
-  EXPECT_EQ(d.screen->at(22, 22), 15);
-  EXPECT_EQ(d.screen->at(39, 29), 15);
+  // 10 high: the groove runs one pixel in (21..38 x 21..28), dark along its top and left,
+  // bright inside them and along its right and bottom, dark again inside those.
+  expect_pixels(*draw(chisel, "").screen, {{"dark top", 30, 21, 8},
+                                           {"dark left", 21, 25, 8},
+                                           {"bright inside the top", 30, 22, 15},
+                                           {"bright right", 38, 25, 15},
+                                           {"bright bottom", 30, 28, 15},
+                                           {"dark inside the right", 37, 25, 8},
+                                           {"dark inside the bottom", 30, 27, 8},
+                                           {"the surface", 30, 25, 7}});
 
   RipButtonStyle recessed = plain();
   recessed.flags |= nuvik::preview::kButtonRecessed;
   recessed.surface = 9;
-  d = draw(recessed);
-  EXPECT_EQ(d.screen->at(19, 25), 0);  // the black ring
-  EXPECT_EQ(d.screen->at(18, 25), 8);  // the sunk bevel outside it: dark top-left
-  EXPECT_EQ(d.screen->at(42, 25), 15);
+  expect_pixels(*draw(recessed, "").screen, {{"the black ring", 19, 25, 0},
+                                             {"dark top-left outside it", 18, 25, 8},
+                                             {"bright bottom-right", 41, 25, 15},
+                                             {"its corner", 18, 18, 3}});
+
+  RipButtonStyle sunken = plain();
+  sunken.flags |= nuvik::preview::kButtonSunken;
+  expect_pixels(*draw(sunken, "").screen, {{"dark top on the edge", 30, 20, 8},
+                                           {"bright right on the edge", 39, 25, 15},
+                                           {"its corner", 39, 29, 3},
+                                           {"the surface", 30, 25, 7}});
 
   RipButtonStyle shadow = plain();
   shadow.flags |= nuvik::preview::kButtonDropShadow;
-  d = draw(shadow);
+  const Drawn d = draw(shadow);
   const Box label = box_of(*d.screen, 14), dropped = box_of(*d.screen, 1);
   EXPECT_EQ(dropped.right, label.right + 1);
   EXPECT_EQ(dropped.bottom, label.bottom + 1);
+}
+
+// A pre-selected button shows inverted (each color XOR 15); an invertable one keeps of its label
+// only what lies on the button, inverted too; a button of no kind is not drawn.
+TEST(RipButtons, DrawsSelectedButtonsInvertedAndNoneOfNoKind) {
+  const Drawn selected = draw(plain(), "ab", 'b', nuvik::preview::kButtonSelected);
+  EXPECT_EQ(box_of(*selected.screen, 7 ^ 15), (Box{20, 20, 39, 29}));
+  EXPECT_NE(box_of(*selected.screen, 14), kNothing);  // the label as it is, over it
+  RipButtonStyle invertable = plain();
+  invertable.flags |= nuvik::preview::kButtonInvertable;
+  const Drawn inverted = draw(invertable, "ab", 'b', nuvik::preview::kButtonSelected);
+  EXPECT_EQ(box_of(*inverted.screen, 14), kNothing);
+  EXPECT_NE(box_of(*inverted.screen, 14 ^ 15), kNothing);
+  invertable.place = nuvik::preview::RipLabelPlace::right;
+  const Drawn beside = draw(invertable, "ab", 'b', nuvik::preview::kButtonSelected);
+  EXPECT_EQ(box_of(*beside.screen, 14), kNothing);
+  EXPECT_EQ(box_of(*beside.screen, 14 ^ 15), kNothing);
+  RipButtonStyle no_kind = plain();
+  no_kind.flags &= ~nuvik::preview::kButtonPlain;
+  const Drawn none = draw(no_kind);
+  for (const auto pixel : none.screen->pixels) ASSERT_EQ(pixel, 0);
 }
 
 TEST(RipButtons, AutoStampMakesClipboardButtons) {
@@ -198,20 +274,22 @@ TEST(RipButtons, AutoStampMakesClipboardButtons) {
   Drawn d;
   RipButton button;
   button.box = {20, 20, 40, 30};
-  nuvik::preview::draw_button({d.screen.get()}, {0, 0}, stamp, button, 1, d.clipboard);
-  EXPECT_EQ(d.clipboard.width, 23);  // the button and its bevel
-  EXPECT_EQ(d.clipboard.height, 13);
+  nuvik::preview::draw_button({d.screen.get()}, {0, 0}, stamp, button, {}, nullptr, d.clipboard);
+  EXPECT_EQ(d.clipboard.width, 22);  // the button and its bevel
+  EXPECT_EQ(d.clipboard.height, 12);
   EXPECT_EQ(stamp.flags & nuvik::preview::kButtonClipboard, nuvik::preview::kButtonClipboard);
   EXPECT_EQ(stamp.flags & nuvik::preview::kButtonPlain, 0);
   // The next button is the clipboard's image at its own corner.
   button.box = {100, 100, 0, 0};
-  nuvik::preview::draw_button({d.screen.get()}, {0, 0}, stamp, button, 1, d.clipboard);
-  EXPECT_EQ(d.screen->at(100, 100), 15);
-  EXPECT_EQ(d.screen->at(110, 105), 7);
-  EXPECT_EQ(d.screen->at(122, 112), 8);
+  nuvik::preview::draw_button({d.screen.get()}, {0, 0}, stamp, button, {}, nullptr, d.clipboard);
+  expect_pixels(*d.screen, {{"the bevel's corner", 100, 100, 3},
+                            {"the surface", 110, 105, 7},
+                            {"the dark bottom", 110, 111, 8},
+                            {"the far corner", 121, 111, 3}});
   // With an empty clipboard a clipboard button is not drawn.
   Drawn empty;
-  nuvik::preview::draw_button({empty.screen.get()}, {0, 0}, stamp, button, 1, empty.clipboard);
+  nuvik::preview::draw_button({empty.screen.get()}, {0, 0}, stamp, button, {}, nullptr,
+                              empty.clipboard);
   for (const auto pixel : empty.screen->pixels) ASSERT_EQ(pixel, 0);
 }
 

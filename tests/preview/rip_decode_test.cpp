@@ -9,7 +9,9 @@
 
 namespace {
 
+using nuvik::preview::RipArguments;
 using nuvik::preview::RipItem;
+using nuvik::preview::RipLayout;
 using nuvik::preview::RipParameters;
 using nuvik::preview::RipReader;
 
@@ -55,6 +57,11 @@ TEST(RipReader, SplitsCommandLinesAndText) {
       {"|1K|!pipes" CRLF, {"'|1K|!pipes" CRLF "'"}},
       {"!x|c0F", {"'!x|c0F'"}},
       {"!", {"'!'"}},
+      // ANSI control sequences that open a line leave it open for a command line.
+      {"\x1b[35m!|c0F" CRLF, {"'\x1b[35m'", "c:0F"}},
+      {"\x1b[0m\x1b[1;33m!|c0F", {"'\x1b[0m\x1b[1;33m'", "c:0F"}},
+      {"\x1b[35mx!|c0F", {"'\x1b[35mx!|c0F'"}},
+      {"\x1b[1!|c0F", {"'\x1b[1!|c0F'"}},
       // Control-A or Control-B open a command line anywhere.
       {"ab\x01|c0F" CRLF "cd", {"'ab'", "c:0F", "'cd'"}},
       {"\x02|c0F", {"c:0F"}},
@@ -168,6 +175,48 @@ TEST(RipParameters, DigitValues) {
     SCOPED_TRACE(std::string(1, c));
     EXPECT_EQ(nuvik::preview::meganum_digit(c), value);
   }
+}
+
+struct SplitRow {
+  RipLayout layout;
+  std::string_view parameters;
+  bool complete;
+  std::vector<int> numbers;  // the fixed fields
+  std::vector<int> coordinates;
+  std::string_view text;
+};
+
+TEST(RipArguments, SplitsByTheLayout) {
+  const SplitRow rows[] = {
+      {{"2222"}, "000A0B0C", true, {0, 10, 11, 12}, {}, ""},
+      {{"22"}, "0A0Bhello", true, {10, 11}, {}, "hello"},
+      {{""}, "any text", true, {}, {}, "any text"},
+      {{"242"}, "011BLC03", true, {1, 61680, 3}, {}, ""},
+      {{"222211"}, "000000000", false, {0, 0, 0, 0, 0, 0}, {}, ""},
+      // Points: as many as the count says, and no point without its y.
+      {{"2", true}, "02000A0B0C", true, {2}, {0, 10, 11, 12}, ""},
+      {{"2", true}, "03000A0B", true, {3}, {0, 10}, ""},
+      {{"2", true}, "01000A0B0C", true, {1}, {0, 10}, "0B0C"},
+      {{"2", true}, "", false, {0}, {}, ""},
+  };
+  for (const SplitRow& row : rows) {
+    SCOPED_TRACE(std::string(row.layout.widths) + " " + std::string(row.parameters));
+    RipArguments out;
+    ASSERT_EQ(nuvik::preview::split_arguments(row.parameters, row.layout, out), row.complete);
+    if (!row.complete) continue;
+    EXPECT_EQ(std::vector<int>(out.number.begin(), out.number.begin() + row.numbers.size()),
+              row.numbers);
+    EXPECT_EQ(
+        std::vector<int>(out.coordinates.begin(), out.coordinates.begin() + 2 * out.point_count),
+        row.coordinates);
+    EXPECT_EQ(out.text, row.text);
+  }
+  // A list longer than any polygon is cut at the longest.
+  std::string many = "ZZ";
+  for (int i = 0; i < nuvik::preview::kRipMaxPoints + 5; ++i) many += "0101";
+  RipArguments out;
+  ASSERT_TRUE(nuvik::preview::split_arguments(many, {"2", true}, out));
+  EXPECT_EQ(out.point_count, nuvik::preview::kRipMaxPoints);
 }
 
 }  // namespace

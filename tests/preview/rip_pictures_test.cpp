@@ -1,11 +1,14 @@
-// The renderer against the original RIPscrip 1.54 terminal: each conformance run's RIP bulletin
+// The renderer against the original RIPscrip 1.54 terminal: each conformance run's RIP bulletin,
+// and each probe of the reference (small files that each show one of the terminal's rules),
 // drawn and compared pixel by pixel with that terminal's screenshot of it. Set
 // NUVIK_RIP_PICTURE_DIR to a folder to get each render and a difference picture written there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "preview/conformance_files.h"
 #include "preview/png_file.h"
 #include "preview/preview_pictures.h"
+#include "preview/preview_rip_files.h"
 #include "preview/rip_render.h"
 
 namespace {
@@ -22,6 +26,16 @@ using nuvik::preview::kRipHeight;
 using nuvik::preview::kRipWidth;
 using nuvik::preview::RgbPicture;
 using nuvik::preview::RipScreen;
+
+namespace fs = std::filesystem;
+
+// The reference beside the source tree: the terminal's fonts, and the probes with its pictures.
+const fs::path kReference = NUVIK_REFERENCE_DIR;
+const fs::path kFonts = kReference / "fonts";
+const fs::path kProbes = kReference / "probes";
+// Every probe must come this close to the terminal's picture.
+constexpr double kProbeShare = 0.99;
+constexpr std::size_t kProbeCount = 40;
 
 // The screenshots' last 14 rows are the terminal's own status bar, not the RIP screen.
 constexpr int kComparedRows = 336;
@@ -68,8 +82,40 @@ Comparison compare(const RgbPicture& render, const RgbPicture& shot) {
   return c;
 }
 
-TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
-  const char* dump = std::getenv("NUVIK_RIP_PICTURE_DIR");
+std::string percent(double share) {
+  std::ostringstream figure;
+  figure.precision(2);
+  figure << std::fixed << 100.0 * share;
+  return figure.str();
+}
+
+RgbPicture render(const std::string& rip, nuvik::preview::RipFiles* files) {
+  auto screen = std::make_unique<RipScreen>();
+  nuvik::preview::render_rip(rip, *screen, nullptr, nuvik::preview::kRipMaxWork, files);
+  return nuvik::preview::rip_screen_picture(*screen);
+}
+
+RgbPicture screenshot(const fs::path& path) {
+  RgbPicture shot;
+  std::string error;
+  EXPECT_TRUE(nuvik::preview::read_png(path.string(), shot, error)) << path << ": " << error;
+  EXPECT_EQ(shot.width, kRipWidth);
+  EXPECT_EQ(shot.height, kRipHeight);
+  return shot;
+}
+
+void dump(const std::string& name, const RgbPicture& render, const Comparison& c) {
+  const char* folder = std::getenv("NUVIK_RIP_PICTURE_DIR");
+  if (folder == nullptr) return;
+  const std::string base = std::string(folder) + "/" + name;
+  std::string error;
+  EXPECT_TRUE(nuvik::preview::write_png(base + "-render.png", render, error)) << error;
+  EXPECT_TRUE(nuvik::preview::write_png(base + "-diff.png", c.difference, error)) << error;
+}
+
+// Each run's RIP bulletin as the terminal shows it; with the terminal's fonts at hand the same,
+// since our bulletins use the 8x8 font only.
+void compare_runs(nuvik::preview::RipFiles* files, std::string_view label) {
   const std::vector<preview_test::RunFiles> runs = preview_test::runs_with_pictures();
   ASSERT_EQ(runs.size(), preview_test::kRunsWithPictures);
   double worst = 1.0;
@@ -79,37 +125,58 @@ TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) {
     ASSERT_FALSE(run.rip.empty()) << "no RIP file under expected/";
     const std::string rip = e2e::read_file(run.rip);
     ASSERT_FALSE(rip.empty());
-    RgbPicture shot;
-    std::string error;
-    ASSERT_TRUE(nuvik::preview::read_png(run.rip_picture.string(), shot, error)) << error;
-    ASSERT_EQ(shot.width, kRipWidth);
-    ASSERT_EQ(shot.height, kRipHeight);
-
-    RipScreen screen;
-    nuvik::preview::render_rip(rip, screen, nullptr);
-    const RgbPicture render = nuvik::preview::rip_screen_picture(screen);
-    const Comparison c = compare(render, shot);
-    std::ostringstream figure;
-    figure.precision(2);
-    figure << std::fixed << 100.0 * c.share();
-    std::cout << "[ picture  ] " << run.name << ": " << figure.str() << " % of " << c.painted
-              << " painted pixels equal\n";
-    RecordProperty(run.name, figure.str());
+    const RgbPicture shot = screenshot(run.rip_picture);
+    const RgbPicture drawn = render(rip, files);
+    const Comparison c = compare(drawn, shot);
+    std::cout << "[ picture  ] " << run.name << label << ": " << percent(c.share()) << " % of "
+              << c.painted << " painted pixels equal\n";
+    testing::Test::RecordProperty(run.name + std::string(label), percent(c.share()));
     worst = std::min(worst, c.share());
     EXPECT_GE(c.share(), kRequiredShare);
     // The measure tells charts apart: the next run's screenshot (other dates, other bars) is
     // far from this render.
     const preview_test::RunFiles& next = runs[(i + 1) % runs.size()];
-    RgbPicture other;
-    ASSERT_TRUE(nuvik::preview::read_png(next.rip_picture.string(), other, error)) << error;
-    EXPECT_LT(compare(render, other).share(), kRequiredShare) << "against " << next.name;
-    if (dump != nullptr) {
-      const std::string base = std::string(dump) + "/" + run.name;
-      EXPECT_TRUE(nuvik::preview::write_png(base + "-render.png", render, error)) << error;
-      EXPECT_TRUE(nuvik::preview::write_png(base + "-diff.png", c.difference, error)) << error;
-    }
+    EXPECT_LT(compare(drawn, screenshot(next.rip_picture)).share(), kRequiredShare)
+        << "against " << next.name;
+    dump(run.name, drawn, c);
   }
-  std::cout << "[ picture  ] worst: " << 100.0 * worst << " %\n";
+  std::cout << "[ picture  ] worst" << label << ": " << percent(worst) << " %\n";
+}
+
+TEST(RipPictures, EachRunLooksAsInTheOriginalTerminal) { compare_runs(nullptr, ""); }
+
+TEST(RipPictures, EachRunLooksTheSameWithTheTerminalsFonts) {
+  if (!fs::is_directory(kFonts)) GTEST_SKIP() << "no reference fonts at " << kFonts;
+  nuvik::preview::FolderRipFiles files(kFonts.string(), {});
+  compare_runs(&files, " (fonts)");
+}
+
+// Each probe drawn with the terminal's fonts and with the icon the icon probe names (beside the
+// probes), as the terminal drew it.
+TEST(RipPictures, EachProbeLooksAsInTheOriginalTerminal) {
+  if (!fs::is_directory(kProbes)) GTEST_SKIP() << "no reference probes at " << kProbes;
+  std::vector<fs::path> probes;
+  for (const auto& entry : fs::directory_iterator(kProbes)) {
+    if (entry.path().extension() == ".RIP") probes.push_back(entry.path());
+  }
+  std::sort(probes.begin(), probes.end());
+  EXPECT_EQ(probes.size(), kProbeCount);
+  double worst = 1.0;
+  for (const fs::path& probe : probes) {
+    const std::string name = probe.stem().string();
+    SCOPED_TRACE(name);
+    nuvik::preview::FolderRipFiles files(kFonts.string(), kProbes.string());
+    const RgbPicture drawn = render(e2e::read_file(probe), &files);
+    const RgbPicture shot = screenshot(kProbes / (name + "-ripterm.png"));
+    const Comparison c = compare(drawn, shot);
+    std::cout << "[ probe    ] " << name << ": " << percent(c.share()) << " % of " << c.painted
+              << " painted pixels equal\n";
+    testing::Test::RecordProperty(name, percent(c.share()));
+    worst = std::min(worst, c.share());
+    EXPECT_GE(c.share(), kProbeShare);
+    dump(name, drawn, c);
+  }
+  std::cout << "[ probe    ] worst: " << percent(worst) << " %\n";
 }
 
 }  // namespace

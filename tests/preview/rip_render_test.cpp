@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "preview/rip_font_8x8.h"
@@ -19,8 +20,9 @@ using nuvik::preview::RipReport;
 using nuvik::preview::RipScreen;
 
 #define CRLF "\r\n"
-// Hides the text window, so that no cursor is drawn and only the commands paint.
-#define NO_TEXT "!|w0000000000" CRLF
+// Hides the text window, so that no cursor is drawn and only the commands paint, and takes up
+// white (a terminal starts with its pen in color 0).
+#define NO_TEXT "!|w0000000000|c0F" CRLF
 
 std::unique_ptr<RipScreen> render(std::string_view rip, RipReport* report = nullptr) {
   auto screen = std::make_unique<RipScreen>();
@@ -66,15 +68,21 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"line, both ends", NO_TEXT "!|L0A0B0J0B", 10, 11, 19, 11, 10},
       {"thick line is three across", NO_TEXT "!|=00000003|L0A0B0J0B", 10, 10, 19, 12, 30},
       {"dotted line", NO_TEXT "!|=01000001|L00007000", 2, 0, 251, 0, 126},
-      {"custom line pattern", NO_TEXT "!|=041BLC01|L00007000", 0, 0, 251, 0, 128},
+      // A custom pattern is laid from its low bit, as the terminal draws it.
+      {"custom line pattern", NO_TEXT "!|=041BLC01|L00007000", 4, 0, 252, 0, 125},
       {"rectangle", NO_TEXT "!|R0A0A0J0J", 10, 10, 19, 19, 36},
       {"bar, corners inclusive", NO_TEXT "!|B0J0J0A0A", 10, 10, 19, 19, 100},
       {"bar in pattern 0 paints nothing", NO_TEXT "!|S000F|B0A0A0J0J", 640, 350, -1, -1, 0},
-      {"circle, flattened for the screen", NO_TEXT "!|C2S2S0A", 90, 92, 110, 108, -1},
+      // A circle of radius 10 is 7 pixels tall each way: 10 times the aspect, truncated.
+      {"circle, flattened for the screen", NO_TEXT "!|C2S2S0A", 90, 93, 110, 107, -1},
       {"oval", NO_TEXT "!|O2S2S00A00K05", 80, 95, 120, 105, -1},
-      {"arc, upper half", NO_TEXT "!|A2S2S00500A", 90, 92, 110, 100, -1},
+      {"arc, upper half", NO_TEXT "!|A2S2S00500A", 90, 93, 110, 100, -1},
       {"equal angles draw nothing", NO_TEXT "!|A2S2S10100A", 640, 350, -1, -1, 0},
       {"filled oval", NO_TEXT "!|o2S2S0A05", 90, 95, 110, 105, -1},
+      // A curve of one segment is a line from its first point to its last; a curve ignores XOR.
+      {"curve of one segment", NO_TEXT "!|Z0A0B0Z0Z1Z001Z0B01", 10, 11, 71, 11, 62},
+      {"curve drawn twice in XOR", NO_TEXT "!|W01|Z0A0B0Z0Z1Z001Z0B01|Z0A0B0Z0Z1Z001Z0B01", 10, 11,
+       71, 11, 62},
       {"polygon", NO_TEXT "!|P030A0A0J0A0A0J", 10, 10, 19, 19, -1},
       {"polyline stays open", NO_TEXT "!|l030A0A0J0A0J0J", 10, 10, 19, 19, 19},
       {"text", NO_TEXT "!|@0A0B\xdb\xdb", 10, 11, 25, 18, 128},
@@ -87,6 +95,13 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
       {"erase view", NO_TEXT "!|B0000ZZZZ|v0A0A1E1E|E", 0, 0, 639, 349, 640 * 350 - 41 * 41},
       {"clipboard copy and paste", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P1E1E000", 10, 10, 59, 59,
        200},
+      {"paste in XOR over itself clears it", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P0A0A010", 640, 350,
+       -1, -1, 0},
+      {"paste in OR keeps what is there", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1P0A0A020", 10, 10, 19,
+       19, 100},
+      // A filled oval whose center is on the viewport's left edge: nothing left of the edge.
+      {"filled oval cut at the viewport's left edge", NO_TEXT "!|v2S0AHR9P|o00140K0A", 100, 40, 120,
+       60, -1},
       {"paste off the screen's edge is not made", NO_TEXT "!|B0A0A0J0J|1C0A0A0J0J0|1PHZ00000", 10,
        10, 19, 19, 100},
       {"region copy, whole bytes across", NO_TEXT "!|B0A0A0J0J|1G000A0J0J001E", 10, 10, 19, 59,
@@ -108,6 +123,44 @@ TEST(RipRender, PaintsEachPrimitiveWhereItBelongs) {
   }
 }
 
+std::vector<std::pair<int, int>> pixels_of(const RipScreen& s) {
+  std::vector<std::pair<int, int>> set;
+  for (int y = 0; y < kRipHeight; ++y) {
+    for (int x = 0; x < kRipWidth; ++x) {
+      if (s.at(x, y) != 0) set.emplace_back(x, y);
+    }
+  }
+  return set;
+}
+
+// The terminal steps a line from its upper end and takes the short step on an exact half, so a
+// line drawn either way round gives the same pixels; a line cut by the viewport is drawn
+// between its cut ends, which the terminal works out with the uncut line's slope.
+TEST(RipRender, DrawsLinesAsTheTerminalDoes) {
+  const char* const ties[][2] = {
+      {"L0C0U0E0V", "L0E0V0C0U"},  // 2:1, an exact half
+      {"L400U410Y", "L410Y400U"},  // 1:4
+      {"L00000A05", "L0A050000"},  // 10:5
+      {"L0A000005", "L00050A00"},  // 10:5 the other slope
+  };
+  for (const auto& [one, other] : ties) {
+    SCOPED_TRACE(one);
+    EXPECT_EQ(pixels_of(*render(NO_TEXT "!|" + std::string(one))),
+              pixels_of(*render(NO_TEXT "!|" + std::string(other))));
+  }
+  const std::vector<std::pair<int, int>> tie = {{12, 30}, {13, 31}, {14, 31}};
+  EXPECT_EQ(pixels_of(*render(NO_TEXT "!|L0E0V0C0U")), tie);
+  // (155,269) to (510,275) leaves the viewport (150,70)-(490,270) through its right side and
+  // then its bottom: the cut end is (195,270), not where the line meets the bottom (214).
+  const auto cut = render(NO_TEXT "!|v461YDM7I|L055JA05P");
+  const Painted p = painted(*cut);
+  EXPECT_EQ(p.left, 155);
+  EXPECT_EQ(p.right, 195);
+  EXPECT_EQ(cut->at(195, 270), 15);
+  EXPECT_EQ(cut->at(174, 269), 15);
+  EXPECT_EQ(cut->at(175, 270), 15);
+}
+
 TEST(RipRender, FillsWithPatternsAndFloods) {
   // Light hatch (pattern 7) in red over a bar: the first row solid, then one pixel in four.
   auto screen = render(NO_TEXT "!|S070C|B00000707");
@@ -124,10 +177,56 @@ TEST(RipRender, FillsWithPatternsAndFloods) {
   EXPECT_EQ(count_color(*screen, 14), 0);
   screen = render(NO_TEXT "!|v00001E1E|S0109|F050505");
   EXPECT_EQ(count_color(*screen, 9), 51 * 51);
+  // A wall across the screen at y = 5 with a gap: a gap of one pixel in the screen's first column
+  // holds, as in the terminal; the same gap mid-screen, or two pixels at the edge, let it through.
+  constexpr int kScreen = kRipWidth * kRipHeight;
+  const std::pair<const char*, int> walls[] = {
+      {"!|c0F|L0105HR05|S010E|F050A0F", kRipWidth * (kRipHeight - 6)},
+      {"!|c0F|L00052R05|L2T05HR05|S010E|F050A0F", kScreen - (kRipWidth - 1)},
+      {"!|c0F|L0205HR05|S010E|F050A0F", kScreen - (kRipWidth - 2)},
+  };
+  for (const auto& [rip, filled] : walls) {
+    SCOPED_TRACE(rip);
+    EXPECT_EQ(count_color(*render(NO_TEXT + std::string(rip)), 14), filled);
+  }
   // A filled polygon: inside and outline.
   screen = render(NO_TEXT "!|c0F|S010E|p040A0A0J0A0J0J0A0J");
   EXPECT_EQ(count_color(*screen, 14), 8 * 8);
   EXPECT_EQ(count_color(*screen, 15), 36);
+}
+
+struct PixelRow {
+  const char* what;
+  std::string rip;
+  int x, y;
+  int color;
+};
+
+// As the terminal starts and as a reset leaves it: the color command's color stays (15 at the
+// start) but lines, outlines and text draw in 0 until a color command, a filled oval or polygon,
+// a pie slice or a curve takes the color up; fills are solid 7; line style, write mode and text
+// window colors go back to their start. Each row draws a grey bar (the default fill) first and
+// then reads one pixel.
+TEST(RipRender, StartsAndResetsAsTheTerminal) {
+  const std::string bar = "!|w0000000000|B0000HR9P|";
+  const PixelRow rows[] = {
+      {"a fill at the start", bar + "X0000", 5, 5, 7},
+      {"a line at the start", bar + "L00050A05", 5, 5, 0},
+      {"a line after a color", bar + "c0E|L00050A05", 5, 5, 14},
+      {"a line after a reset", "!|c0E|*|w0000000000|B0000HR9P|L00050A05", 5, 5, 0},
+      {"a fill after a reset", "!|S0104|*|w0000000000|B0000HR9P", 5, 5, 7},
+      {"a curve takes the color up", "!|c0E|*|w0000000000|B0000HR9P|Z000500050005000501", 0, 5, 14},
+      {"and so does a filled oval", "!|c0E|*|w0000000000|B0000HR9P|o5050101|L00050A05", 5, 5, 14},
+      {"a thick line after a reset", "!|=00000003|*|w0000000000|c0E|L00050A05", 5, 6, 0},
+      // Drawn twice in XOR the line would be gone again.
+      {"copy after a reset", "!|W01|*|w0000000000|c0E|L00050A05|L00050A05", 5, 5, 14},
+      {"text after a reset", "\x1b[35m!|*" CRLF "A", 1, 1, 15},
+      {"text after ESC[0m", "!|*" CRLF "\x1b[0mA", 1, 1, 7},
+  };
+  for (const PixelRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(render(row.rip)->at(row.x, row.y), row.color);
+  }
 }
 
 TEST(RipRender, ExclusiveOrDrawsTwiceToNothing) {
@@ -167,7 +266,7 @@ TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       const bool set = ((glyph[static_cast<std::size_t>(y)] >> (7 - x)) & 1U) != 0;
-      EXPECT_EQ(screen->at(x, 288 + y), set ? 7 : 0) << x << "," << y;
+      EXPECT_EQ(screen->at(x, 288 + y), set ? 15 : 0) << x << "," << y;
     }
   }
   EXPECT_EQ(screen->at(0, 296), 15);  // the cursor, a row lower
@@ -177,19 +276,23 @@ TEST(RipRender, TextOutsideCommandLinesGoesToTheTextWindow) {
   EXPECT_EQ(p.bottom, 303);
   // With RIP switched off, a command line is text too.
   const auto off = render("\x1b[1!" CRLF "!|B0000ZZZZ" CRLF);
-  EXPECT_EQ(off->at(2, 9), 7);  // a pixel of the '!' on the second row
+  EXPECT_EQ(off->at(2, 9), 15);  // a pixel of the '!' on the second row
   EXPECT_LT(painted(*off).count, 16 * 64);
   const auto on = render("\x1b[1!" CRLF "\x1b[2!" CRLF "!|B0000ZZZZ" CRLF);
-  EXPECT_EQ(painted(*on).count, kRipWidth * kRipHeight - 64);  // all but the cursor's cell
+  // The bar in the default fill (solid 7), and the cursor's cell inverted on it.
+  EXPECT_EQ(count_color(*on, 7), kRipWidth * kRipHeight - 64);
+  EXPECT_EQ(count_color(*on, 7 ^ 15), 64);
 }
 
 TEST(RipRender, ListsSkippedCommandsOnce) {
   RipReport report;
-  render(NO_TEXT "!|k|k00|1Z|c0F|\x01|1I0000000010icon.icn|Y01000100|Y02000100", &report);
-  const std::vector<std::string> expected = {"k", "1Z", "\\x01", "1I", "Y (stroked font)"};
+  render(NO_TEXT "!|k|k00|1Z|c0F|\x01|1R00000000scene.rip|1R00000000scene.rip", &report);
+  const std::vector<std::string> expected = {"k", "1Z", "\\x01", "1R"};
   EXPECT_EQ(report.skipped_commands, expected);
-  // Drawn commands, the ones with nothing to draw and empty ones are not listed.
-  render(NO_TEXT "!|1K|*|1M00001122331100000x|#||1B0000020074030E000F080000000F07000000", &report);
+  // Drawn commands, the ones with nothing to draw and empty ones are not listed; nor is a font
+  // style, whether the font is at hand or not.
+  render(NO_TEXT "!|1K|*|1M00001122331100000x|#||1B0000020074030E000F080000000F07000000|Y01000100",
+         &report);
   EXPECT_TRUE(report.skipped_commands.empty());
 }
 

@@ -50,7 +50,7 @@ TEST(RipTextWindow, MovesTheCursorAsATerminalDoes) {
        "1" CRLF "2" CRLF "3" CRLF "4" CRLF "5" CRLF "6" CRLF "7" CRLF "8" CRLF "9" CRLF, 0, 42},
       {"no wrap: text past the margin is dropped", kNarrowNoWrap, "0123456789AB", 11, 3},
       {"no wrap: CR comes back", kNarrowNoWrap, "0123456789AB\rx", 3, 3},
-      {"no wrap: no scrolling either", kNarrowNoWrap, "\n\n\n\n\n", 2, 5},
+      {"no wrap: line feeds end on the last row", kNarrowNoWrap, "\n\n\n\n\n", 2, 5},
       {"ANSI position, 1-based in the window", kFooter, ESC "[3;10H", 9, 38},
       {"ANSI position kept in the window", kFooter, ESC "[99;99H", 79, 42},
       {"ANSI moves", kWholeScreen, ESC "[5B" ESC "[7C" ESC "[2A" ESC "[D", 6, 3},
@@ -88,14 +88,20 @@ TEST(RipTextWindow, DrawsGlyphsInAnsiColors) {
   auto screen = std::make_unique<RipScreen>();
   RipTextWindow window;
   nuvik::preview::write_text(*screen, window, "A" ESC "[1;31mB" ESC "[0mC" ESC "[34mD");
-  EXPECT_TRUE(cell_shows(*screen, 0, 0, 'A', nuvik::preview::kRipDefaultTextColor));
+  // Bright white before any color sequence, light gray after ESC[0m.
+  EXPECT_TRUE(cell_shows(*screen, 0, 0, 'A', 15));
   EXPECT_TRUE(cell_shows(*screen, 1, 0, 'B', 12));  // bright red
-  EXPECT_TRUE(cell_shows(*screen, 2, 0, 'C', 7));
+  EXPECT_TRUE(cell_shows(*screen, 2, 0, 'C', nuvik::preview::kRipDefaultTextColor));
   EXPECT_TRUE(cell_shows(*screen, 3, 0, 'D', 1));  // ANSI blue is EGA entry 1
   // A sequence split between two writes still works.
   nuvik::preview::write_text(*screen, window, ESC "[3");
   nuvik::preview::write_text(*screen, window, "2mE");
   EXPECT_TRUE(cell_shows(*screen, 4, 0, 'E', 2));
+  // Reverse video is black on light gray whatever the colors; bold brightens the black.
+  nuvik::preview::write_text(*screen, window, ESC "[32;1;7m\xdb" ESC "[0m");
+  EXPECT_EQ(screen->at(5 * 8, 0), 8);
+  nuvik::preview::write_text(*screen, window, ESC "[7m ");
+  EXPECT_EQ(screen->at(6 * 8, 0), 7);
 }
 
 TEST(RipTextWindow, ScrollsOnlyItsOwnRows) {
@@ -104,12 +110,25 @@ TEST(RipTextWindow, ScrollsOnlyItsOwnRows) {
   screen->pixels[0] = 9;
   RipTextWindow window;
   nuvik::preview::define_text_window(window, 0, 36, 79, 42, true, 0);
-  nuvik::preview::write_text(*screen, window, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8");
-  // Eight lines in seven rows: "1" scrolled out, "2" on the top row, "8" on the last.
-  EXPECT_TRUE(cell_shows(*screen, 0, 36, '2', 7));
-  EXPECT_TRUE(cell_shows(*screen, 0, 42, '8', 7));
-  EXPECT_TRUE(cell_shows(*screen, 0, 35, ' ', 7));
+  nuvik::preview::write_text(*screen, window, "A\r\na\r\nB\r\nb\r\nG\r\ng\r\nS\r\ni");
+  // Eight lines in seven rows: "A" scrolled out, "a" on the top row, "i" on the last.
+  EXPECT_TRUE(cell_shows(*screen, 0, 36, 'a', 15));
+  EXPECT_TRUE(cell_shows(*screen, 0, 42, 'i', 15));
+  EXPECT_TRUE(cell_shows(*screen, 0, 35, ' ', 15));
   EXPECT_EQ(screen->pixels[0], 9);
+}
+
+// A window that does not wrap cuts its lines at the margin and still scrolls on a line feed.
+TEST(RipTextWindow, ScrollsWithoutWrapping) {
+  auto screen = std::make_unique<RipScreen>();
+  RipTextWindow window;
+  nuvik::preview::define_text_window(window, 2, 3, 11, 5, false, 0);
+  nuvik::preview::write_text(*screen, window, "A" CRLF "Bbbbbbbbbbbbbbbb" CRLF "a" CRLF "G");
+  EXPECT_TRUE(cell_shows(*screen, 2, 3, 'B', 15));
+  EXPECT_TRUE(cell_shows(*screen, 11, 3, 'b', 15));
+  EXPECT_TRUE(cell_shows(*screen, 12, 3, ' ', 15));  // cut at the margin
+  EXPECT_TRUE(cell_shows(*screen, 2, 4, 'a', 15));
+  EXPECT_TRUE(cell_shows(*screen, 2, 5, 'G', 15));
 }
 
 TEST(RipTextWindow, KeepsOrRefusesDefinitions) {

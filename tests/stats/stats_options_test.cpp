@@ -35,6 +35,10 @@ const OptionCase kCases[] = {
     {{"--table", "top", "LOG"}, StatsAction::usage_error, "--table"},
     {{"--format", "csv", "--table", "tops", "LOG"}, StatsAction::usage_error, "--table"},
     {{"--no-local=yes", "LOG"}, StatsAction::usage_error, "--no-local"},
+    {{"--title", "BBS", "LOG"}, StatsAction::usage_error, "--title"},
+    {{"--format", "html", "--title", "", "LOG"}, StatsAction::usage_error, "--title"},
+    {{"--format", "html", "--table", "top", "LOG"}, StatsAction::usage_error, "--table"},
+    {{"--output", "", "LOG"}, StatsAction::usage_error, "--output"},
     {{"--top"}, StatsAction::usage_error, "--top"},
     {{"--", "--help"}, StatsAction::run},  // a log named --help
 };
@@ -79,12 +83,22 @@ TEST(StatsOptions, Values) {
   const auto csv = nuvik::stats::read_stats_command_line(3, plain);
   ASSERT_EQ(csv.tables.size(), 1u);
   EXPECT_EQ(csv.tables[0], nuvik::stats::kDefaultCsvTable);
+  const char* page[] = {"nuvik-stats", "--format", "html",   "--title",
+                        "My BBS",      "--output", "x.html", "LOG"};
+  const auto html = nuvik::stats::read_stats_command_line(8, page);
+  ASSERT_EQ(html.action, StatsAction::run);
+  EXPECT_EQ(html.format, ReportFormat::html);
+  EXPECT_EQ(html.title, "My BBS");
+  EXPECT_EQ(html.output_path, "x.html");
+  EXPECT_TRUE(html.tables.empty());
   const char* defaults[] = {"nuvik-stats", "LOG"};
   const auto text = nuvik::stats::read_stats_command_line(2, defaults);
   EXPECT_EQ(text.format, ReportFormat::text);
   EXPECT_EQ(text.top, nuvik::stats::kDefaultTop);
   EXPECT_FALSE(text.window.active());
   EXPECT_FALSE(text.exclude_local);
+  EXPECT_EQ(text.title, "");
+  EXPECT_EQ(text.output_path, "");
 }
 
 }  // namespace

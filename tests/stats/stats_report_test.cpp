@@ -17,28 +17,37 @@ struct EscapeCase {
   std::string_view text;
   std::string_view shown;  // text and CSV reports
   std::string_view json;
+  std::string_view html;  // the page: code page 437 glyphs, markup characters as references
 };
 
 const EscapeCase kEscapes[] = {
-    {"plain", "JANE DOE", "JANE DOE", "\"JANE DOE\""},
-    {"quote and backslash", "A\"B\\C", "A\"B\\x5CC", "\"A\\\"B\\\\C\""},
+    {"plain", "JANE DOE", "JANE DOE", "\"JANE DOE\"", "JANE DOE"},
+    {"quote and backslash", "A\"B\\C", "A\"B\\x5CC", "\"A\\\"B\\\\C\"", "A&quot;B\\x5CC"},
     {"control bytes", std::string_view("\x1b[2J\t\x00", 6), "\\x1B[2J\\x09\\x00",
-     "\"\\u001B[2J\\u0009\\u0000\""},
-    {"DEL", "\x7f", "\\x7F", "\"\\u007F\""},
+     "\"\\u001B[2J\\u0009\\u0000\"", "\\x1B[2J\\x09\\x00"},
+    {"DEL", "\x7f", "\\x7F", "\"\\u007F\"", "\\x7F"},
     {"UTF-8 kept", "J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x98\x80",
      "J\\xC3\\xB6rg \\xE2\\x82\\xAC "
      "\\xF0\\x9F\\x98\\x80",
-     "\"J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x98\x80\""},
-    {"CP437 bytes are no UTF-8", "J\x94RG", "J\\x94RG", "\"J\\u0094RG\""},
+     "\"J\xc3\xb6rg \xe2\x82\xac \xf0\x9f\x98\x80\"",
+     "J\u251C\u2562rg \u0393\u00E9\u00BC \u2261\u0192\u00FF\u00C7"},
+    {"CP437 bytes are no UTF-8", "J\x94RG", "J\\x94RG", "\"J\\u0094RG\"", "J\u00F6RG"},
     {"a C1 control in UTF-8",
      "\xc2\x9b"
      "2J",
-     "\\xC2\\x9B2J", "\"\\u009B2J\""},
-    {"overlong", "\xc0\xaf", "\\xC0\\xAF", "\"\\u00C0\\u00AF\""},
-    {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80", "\"\\u00ED\\u00A0\\u0080\""},
-    {"cut short", "\xe2\x82", "\\xE2\\x82", "\"\\u00E2\\u0082\""},
+     "\\xC2\\x9B2J", "\"\\u009B2J\"", "\u252C\u00A22J"},
+    {"overlong", "\xc0\xaf", "\\xC0\\xAF", "\"\\u00C0\\u00AF\"", "\u2514\u00BB"},
+    {"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80", "\"\\u00ED\\u00A0\\u0080\"",
+     "\u03C6\u00E1\u00C7"},
+    {"cut short", "\xe2\x82", "\\xE2\\x82", "\"\\u00E2\\u0082\"", "\u0393\u00E9"},
     {"above U+10FFFF", "\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80",
-     "\"\\u00F4\\u0090\\u0080\\u0080\""},
+     "\"\\u00F4\\u0090\\u0080\\u0080\"", "\u2320\u00C9\u00C7\u00C7"},
+    {"markup", "<script>alert(1)</script>", "<script>alert(1)</script>",
+     "\"<script>alert(1)</script>\"", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+    {"ampersand and quotes", "A&B's \"Q\"", "A&B's \"Q\"", "\"A&B's \\\"Q\\\"\"",
+     "A&amp;B&#39;s &quot;Q&quot;"},
+    {"shades, a block and the last byte", "\xb0\xdb\xff", "\\xB0\\xDB\\xFF",
+     "\"\\u00B0\\u00DB\\u00FF\"", "\u2591\u2588\u00A0"},
 };
 
 TEST(StatsText, LogTextIsEscaped) {
@@ -53,6 +62,9 @@ TEST(StatsText, LogTextIsEscaped) {
     std::string error;
     (void)json_reader::read_json(json, error);
     EXPECT_EQ(error, "");
+    std::string html;
+    nuvik::stats::append_html_text(html, row.text);
+    EXPECT_EQ(html, row.html);
   }
 }
 
