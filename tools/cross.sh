@@ -63,7 +63,9 @@ start_wine() {
   # One server for every program the tests start, kept until the script ends, and its services
   # started now, away from the tests' output: a service that inherited ctest's pipe would keep
   # ctest waiting for its end.
-  wineserver --persistent
+  # (A server that is running already, the one wineboot started, serves as well: the services
+  # keep it up until the end.)
+  wineserver --persistent 2>/dev/null || true
   trap 'wineserver --kill 2>/dev/null || true' EXIT
   wine "$build/nuvik.exe" --version </dev/null >/dev/null 2>&1
 }
