@@ -82,16 +82,18 @@ make_zip() {
   local stage=$build/zip/$name
   rm -rf "$build/zip" "$build/$name.zip"
   mkdir -p "$stage/examples"
+  # The time of the last commit, for the files and for the programs' own header stamp, which
+  # strip would otherwise set to the clock's.
+  local epoch
+  epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
   for program in nuvik nuvik-stats; do
-    x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/$program.exe"
+    SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/$program.exe"
     mandoc -T html "man/$program.1" >"$stage/$program.html"
   done
   sed 's/\r$//; s/$/\r/' README.md >"$stage/README.txt"
   sed 's/\r$//; s/$/\r/' LICENSE >"$stage/LICENSE.txt"
   cp examples/* "$stage/examples/"
-  local stamp
-  stamp=$(git log -1 --format=%cI 2>/dev/null || date -u +%Y-%m-%dT%H:%M:%SZ)
-  find "$build/zip" -exec touch -d "$stamp" {} +
+  find "$build/zip" -exec touch -d "@$epoch" {} +
   (cd "$build/zip" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -q "../$name.zip" -@)
   rm -rf "$build/zip"
   unzip -l "$build/$name.zip"
