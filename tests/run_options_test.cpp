@@ -45,7 +45,7 @@ TEST(RunOptions, RequestOfEachCommandLine) {
     const nuvik::RunRequest request =
         nuvik::read_run_command_line(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(request.action, row.action);
-    EXPECT_EQ(request.problem_argument, row.problem_argument);
+    EXPECT_EQ(request.usage.argument, row.problem_argument);
     if (row.action == RunAction::run || row.action == RunAction::check) {
       EXPECT_EQ(request.settings_path, row.settings_path);
       EXPECT_EQ(request.window.active(), row.windowed);

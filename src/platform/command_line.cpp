@@ -45,6 +45,10 @@ std::string_view problem_text(CommandLineProblem problem) {
   return {};
 }
 
+UsageProblem usage_problem(const CommandLine& line) {
+  return UsageProblem{problem_text(line.problem), line.problem_argument};
+}
+
 const GivenOption* CommandLine::find(std::string_view name) const {
   const GivenOption* found = nullptr;
   for (std::size_t k = 0; k < option_count; ++k) {

@@ -54,6 +54,27 @@ struct CommandLine {
   [[nodiscard]] const GivenOption* find(std::string_view name) const;
 };
 
+// A command line that a program cannot run: our words, and the argument they are about (empty
+// when none is), as report_usage_error says them. Every program's request holds one.
+struct UsageProblem {
+  std::string_view words;
+  std::string_view argument;
+  bool operator==(const UsageProblem&) const = default;
+};
+
+// The parser's first problem in those terms; no words when the line is ok.
+[[nodiscard]] UsageProblem usage_problem(const CommandLine& line);
+
+// A program's request that is a usage error and nothing else. `Request` has an `action`, whose
+// enumeration has a `usage_error`, and a `usage`.
+template <typename Request>
+[[nodiscard]] Request usage_error_request(const UsageProblem& problem) {
+  Request request;
+  request.action = decltype(request.action)::usage_error;
+  request.usage = problem;
+  return request;
+}
+
 // Parses argv[1..argc) against `rules`; "--help" and "--version" are always known. An option is
 // matched whole ("--top" is not "--topx"); a value goes after "=" or in the next argument, which
 // may itself start with "--". A repeated option keeps every use, in order. An argument of one

@@ -70,12 +70,8 @@ constexpr std::string_view kUsage =
     "Exit code 0 when shown, 1 when FILE cannot be read or drawn or the output cannot be\n"
     "written, 2 for a usage error.\n";
 
-PreviewRequest usage_error(std::string_view problem, std::string_view argument = {}) {
-  PreviewRequest request;
-  request.action = PreviewAction::usage_error;
-  request.problem = problem;
-  request.problem_argument = argument;
-  return request;
+PreviewRequest usage_error(std::string_view words, std::string_view argument = {}) {
+  return platform::usage_error_request<PreviewRequest>({words, argument});
 }
 
 platform::MessageLine line_about(std::string_view path) {
@@ -100,7 +96,7 @@ int fail(std::string_view words, std::string_view path, std::string_view reason)
 }
 
 int report_usage_error(const PreviewRequest& request) {
-  platform::report_usage_error(kProgram, request.problem_argument, request.problem);
+  platform::report_usage_error(kProgram, request.usage.argument, request.usage.words);
   return kExitUsage;
 }
 
@@ -267,7 +263,7 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv) {
     return request;
   }
   if (!line.ok()) {
-    return usage_error(platform::problem_text(line.problem), line.problem_argument);
+    return platform::usage_error_request<PreviewRequest>(platform::usage_problem(line));
   }
   const platform::GivenOption* png = line.find(kPng);
   const bool term = line.find(kTerm) != nullptr;

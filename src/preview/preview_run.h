@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/command_line.h"
+
 namespace nuvik::preview {
 
 inline constexpr std::string_view kPreviewVersion = "2.00";
@@ -30,9 +32,7 @@ struct PreviewRequest {
   std::string_view fonts_folder;
   std::string_view icons_folder;
   bool verbose = false;
-  // A usage error: our words, and the argument they are about (empty when none is).
-  std::string_view problem;
-  std::string_view problem_argument;
+  platform::UsageProblem usage;  // for a usage error
   bool operator==(const PreviewRequest&) const = default;
 };
 

@@ -415,7 +415,7 @@ void run_bulletins(int argc, char** argv) {
                                  ? 0
                                  : 1);
     case RunAction::usage_error:
-      platform::report_usage_error(kProgram, request.problem_argument, request.problem);
+      platform::report_usage_error(kProgram, request.usage.argument, request.usage.words);
       platform::exit_process(1);
     case RunAction::check:
       platform::exit_process(check_settings(request.settings_path));

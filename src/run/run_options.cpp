@@ -38,12 +38,8 @@ constexpr std::string_view kCheckOption = "--check";
 constexpr platform::OptionRule kOptions[] = {
     {kCheckOption, false}, {kDaysOption, true}, {kFromOption, true}, {kToOption, true}};
 
-RunRequest usage_error(std::string_view problem, std::string_view argument) {
-  RunRequest request;
-  request.action = RunAction::usage_error;
-  request.problem = problem;
-  request.problem_argument = argument;
-  return request;
+RunRequest usage_error(std::string_view words, std::string_view argument) {
+  return platform::usage_error_request<RunRequest>({words, argument});
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ RunRequest read_run_command_line(int argc, const char* const* argv) {
     request.action = line.help ? RunAction::help : RunAction::version;
     return request;
   }
-  if (!line.ok()) return usage_error(platform::problem_text(line.problem), line.problem_argument);
+  if (!line.ok()) return platform::usage_error_request<RunRequest>(platform::usage_problem(line));
   const ParsedWindow window = read_window_options(line);
   if (window.problem != WindowProblem::none) {
     return usage_error(window_problem_text(window.problem), window.option);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/date_window.h"
+#include "platform/command_line.h"
 
 namespace nuvik {
 
@@ -15,10 +16,8 @@ enum class RunAction { run, check, help, version, usage_error };
 
 struct RunRequest {
   RunAction action = RunAction::run;
-  // A usage error: our words, and the argument they are about (empty when none is).
-  std::string_view problem;
-  std::string_view problem_argument;
-  WindowRequest window;  // inactive without --days, --from or --to
+  platform::UsageProblem usage;  // for a usage error
+  WindowRequest window;          // inactive without --days, --from or --to
   std::string_view settings_path = kDefaultSettingsPath;
 };
 

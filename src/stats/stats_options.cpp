@@ -73,12 +73,8 @@ constexpr std::string_view kUsage =
     "Exit code 0 with a result, 1 when LOG cannot be opened or read or the output\n"
     "cannot be written, 2 for a usage error.\n";
 
-StatsRequest usage_error(std::string_view problem, std::string_view argument = {}) {
-  StatsRequest request;
-  request.action = StatsAction::usage_error;
-  request.problem = problem;
-  request.problem_argument = argument;
-  return request;
+StatsRequest usage_error(std::string_view words, std::string_view argument = {}) {
+  return platform::usage_error_request<StatsRequest>({words, argument});
 }
 
 bool parse_count(std::string_view text, std::size_t& count) {
@@ -107,7 +103,7 @@ StatsRequest read_stats_command_line(int argc, const char* const* argv) {
     request.action = line.help ? StatsAction::help : StatsAction::version;
     return request;
   }
-  if (!line.ok()) return usage_error(platform::problem_text(line.problem), line.problem_argument);
+  if (!line.ok()) return platform::usage_error_request<StatsRequest>(platform::usage_problem(line));
 
   const ParsedWindow window = read_window_options(line);
   if (window.problem != WindowProblem::none) {

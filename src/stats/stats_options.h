@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/date_window.h"
+#include "platform/command_line.h"
 #include "stats/stats_report_csv.h"
 
 namespace nuvik::stats {
@@ -25,8 +26,7 @@ enum class ReportFormat { text, json, csv, html };
 
 struct StatsRequest {
   StatsAction action = StatsAction::run;
-  std::string_view problem;           // for a usage error
-  std::string_view problem_argument;  // the option or argument it was found in
+  platform::UsageProblem usage;  // for a usage error
   WindowRequest window;
   bool exclude_local = false;
   std::size_t top = kDefaultTop;

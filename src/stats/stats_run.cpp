@@ -314,7 +314,7 @@ int run_stats(int argc, const char* const* argv) {
       return write_out(std::string(kProgram) + " " + std::string(kStatsVersion) + "\n" +
                        std::string(platform::kLicenceLine));
     case StatsAction::usage_error:
-      platform::report_usage_error(kProgram, request.problem_argument, request.problem);
+      platform::report_usage_error(kProgram, request.usage.argument, request.usage.words);
       return kExitUsage;
     case StatsAction::run:
       break;

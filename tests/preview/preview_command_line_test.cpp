@@ -43,11 +43,7 @@ PreviewRequest only(PreviewAction action) {
 }
 
 PreviewRequest usage(std::string_view problem, std::string_view argument = {}) {
-  PreviewRequest request;
-  request.action = PreviewAction::usage_error;
-  request.problem = problem;
-  request.problem_argument = argument;
-  return request;
+  return nuvik::platform::usage_error_request<PreviewRequest>({problem, argument});
 }
 
 TEST(PreviewCommandLine, ReadsTheSuitesWay) {
@@ -97,8 +93,7 @@ TEST(PreviewCommandLine, ReadsTheSuitesWay) {
     const PreviewRequest got =
         read_preview_command_line(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(got.action, row.expected.action);
-    EXPECT_EQ(got.problem, row.expected.problem);
-    EXPECT_EQ(got.problem_argument, row.expected.problem_argument);
+    EXPECT_EQ(got.usage, row.expected.usage);
     EXPECT_TRUE(got == row.expected);
   }
 }

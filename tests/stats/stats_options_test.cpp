@@ -55,9 +55,9 @@ TEST(StatsOptions, Actions) {
     const auto request =
         nuvik::stats::read_stats_command_line(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(request.action, row.action);
-    EXPECT_EQ(request.problem_argument, row.problem_argument);
+    EXPECT_EQ(request.usage.argument, row.problem_argument);
     if (row.action == StatsAction::usage_error) {
-      EXPECT_FALSE(request.problem.empty());
+      EXPECT_FALSE(request.usage.words.empty());
     }
   }
 }
