@@ -42,7 +42,10 @@ version=$(sed -n 's/^inline constexpr std::string_view kVersion = "\(.*\)";$/\1/
 build=build-$target
 
 configure_and_build() {
-  local options=(-DCMAKE_TOOLCHAIN_FILE=tools/cross/$target.cmake -DNUVIK_WERROR=ON -DNUVIK_TESTS=ON)
+  # -O2 as the native build has it, but without its debug information, which nobody debugs a
+  # cross build with here and which took two thirds of the build's time on two processors.
+  local options=(-DCMAKE_TOOLCHAIN_FILE=tools/cross/$target.cmake -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DNUVIK_WERROR=ON -DNUVIK_TESTS=ON)
   if [[ $target == windows ]]; then
     # libansilove and libpng have no Windows build in Debian: the previewer is left out.
     options+=(-DNUVIK_PREVIEW=OFF -DNUVIK_GTEST_SOURCE_DIR=/usr/src/googletest)
