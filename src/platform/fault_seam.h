@@ -22,6 +22,8 @@ int fault_seam_fallocate(int fd, std::int64_t length);
 int fault_seam_fsync(int fd);
 // A rename of the file open on `fd` (known to the seam by the name it was opened under).
 int fault_seam_rename(int fd, const char* from, const char* to);
+// mkostemp(name, O_CLOEXEC) for a new file that the seam knows by `fault_name`.
+int fault_seam_mkostemp(char* name, std::string_view fault_name);
 // NUVIK_SEGMENT_BYTES: the segment size of a segmented scan, so that tests put segment edges
 // into small logs; 0 when not set, and always 0 outside the seam build.
 std::uint64_t fault_seam_segment_bytes();

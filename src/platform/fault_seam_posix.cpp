@@ -1,9 +1,10 @@
 // The fault seam: in the normal build the plain system calls, at the end of this file. The rest is
 // test-only fault injection, compiled into the nuvik_faults binary alone. NUVIK_FAULT lists
 // faults separated by commas, each "<call>:<path>:<n>": the n-th <call> on the file opened with
-// exactly <path> fails with EIO. <call> is read, write, close, fsync, rename, short (the n-th
-// write puts only half its bytes, and every later write on that file fails with ENOSPC, as a
-// disk that fills up does), reserve (the n-th space reservation fails with ENOSPC: the disk is
+// exactly <path> fails with EIO. <call> is read, write, close, fsync, rename, create (the n-th
+// new file beside the bulletin <path> cannot be made: ENOSPC, as a full inode table gives), short
+// (the n-th write puts only half its bytes, and every later write on that file fails with ENOSPC,
+// as a disk that fills up does), reserve (the n-th space reservation fails with ENOSPC: the disk is
 // full), or cut (before the n-th read the file is cut to a third of its length, as a BBS that
 // starts its log afresh does, so the read meets the new end). The new file that replaces a
 // bulletin is known by the bulletin's path.
@@ -30,7 +31,7 @@
 namespace nuvik::platform {
 namespace {
 
-enum class Call { read, write, close, short_write, reserve, cut, fsync, rename };
+enum class Call { read, write, close, short_write, reserve, cut, fsync, rename, create };
 
 constexpr std::size_t kSlowWriteBytes = 64;
 
@@ -74,6 +75,7 @@ std::vector<Fault> parse_faults() {
     if (call == "cut") fault.call = Call::cut;
     if (call == "fsync") fault.call = Call::fsync;
     if (call == "rename") fault.call = Call::rename;
+    if (call == "create") fault.call = Call::create;
     faults.push_back(fault);
   }
   return faults;
@@ -229,6 +231,24 @@ int fault_seam_rename(int fd, const char* from, const char* to) {
   return std::rename(from, to);
 }
 
+int fault_seam_mkostemp(char* name, std::string_view fault_name) {
+  // Counted by the name the new file will be known by, since it has no descriptor yet.
+  static std::vector<std::pair<std::string, long>> creates;
+  long* count = nullptr;
+  for (auto& [path, made] : creates) {
+    if (path == fault_name) count = &made;
+  }
+  if (count == nullptr) count = &creates.emplace_back(std::string(fault_name), 0).second;
+  ++*count;
+  for (const Fault& fault : faults()) {
+    if (fault.call == Call::create && fault.path == fault_name && fault.nth == *count) {
+      errno = ENOSPC;
+      return -1;
+    }
+  }
+  return ::mkostemp(name, O_CLOEXEC);
+}
+
 int fault_seam_close(int fd) {
   TrackedFile* file = find(fd);
   const int result = ::close(fd);
@@ -252,6 +272,7 @@ int fault_seam_close(int fd) {
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/fault_seam.h"
 
@@ -288,6 +309,8 @@ int fault_seam_fsync(int fd) {
 }
 
 int fault_seam_rename(int, const char* from, const char* to) { return std::rename(from, to); }
+
+int fault_seam_mkostemp(char* name, std::string_view) { return ::mkostemp(name, O_CLOEXEC); }
 
 std::uint64_t fault_seam_segment_bytes() { return 0; }
 

@@ -21,6 +21,8 @@ std::string_view in_place_reason_text(InPlaceReason reason) {
       return "a new file could not keep its extended attributes";
     case InPlaceReason::name_too_long:
       return "its name is too long for a new file beside it";
+    case InPlaceReason::mount_point:
+      return "a file is mounted on its name";
     case InPlaceReason::not_found:
       return "it cannot be looked at";
   }

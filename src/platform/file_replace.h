@@ -25,6 +25,7 @@ enum class InPlaceReason {
   owner_or_group,          // this user cannot give a new file its owner and group
   attributes,              // its ACLs or extended attributes could not be given to a new file
   name_too_long,           // the new file's name beside it would be too long
+  mount_point,             // a file mounted on its name (a bind mount): no rename can replace it
   not_found,               // it cannot be looked at (the run reports why when it opens it)
 };
 
@@ -49,30 +50,36 @@ struct NewFile {
   FileHandle file;     // open for writing, held with the same locks as a bulletin
   std::string path;    // the new file's own name
   std::string target;  // the name it is renamed to
-  // The old file, open and held. Where the system cannot rename over a file that this process
-  // holds open (Windows), commit_new_file closes it just before the rename.
-  FileHandle* old = nullptr;
   [[nodiscard]] bool is_open() const { return file.is_open(); }
 };
 
-// Makes the new file for `old`, the open and held file at `path`: locked, with the old file's
-// permission bits, owner, group and extended attributes. `fault_name` is the name the fault seam
-// knows the file by. False when the file is to be written in place instead (`reason` says why);
-// nothing is left behind then. Left-over new files of a killed run beside the target are removed
-// first (see remove_leftover_new_files).
-bool make_new_file(std::string_view path, FileHandle& old, std::string_view fault_name,
-                   NewFile& out, InPlaceReason& reason);
+enum class NewFileResult {
+  made,      // `out` is open, to be written, synced and committed
+  in_place,  // the file is to be written over in place (`reason` says why); nothing was made
+  failed,    // no new file could be made for a reason no file's place explains (a full disk or
+             // inode table, a quota, too many open files; EEXIST: the name no longer leads to
+             // `old`, another program has put a file of its own there): out.file.error says which
+};
+// Makes the new file for `old`, the open and held file at `path` (the name the fault seam knows
+// both by): locked, with the old file's extended attributes; its mode, owner and group are given
+// by commit_new_file, so that until then it is this user's own. Left-over new files of a killed
+// run beside the target are removed first (see remove_leftover_new_files).
+NewFileResult make_new_file(std::string_view path, const FileHandle& old, NewFile& out,
+                            InPlaceReason& reason);
 // Starts writing the new file's content out to the disk without waiting for it, so that the
 // syncs of several new files overlap.
 void start_writing_out(NewFile& out);
 // Forces the new file's content to the disk before it takes the old one's place. False (error
 // set in out.file) when it could not.
 bool sync_new_file(NewFile& out);
-// Renames the new file over its target. False (error set) leaves the target as it was. On
-// Windows the old file is let go first, and a rename that another program's open of the old file
-// refuses is tried again for about a second; a rename that still fails leaves the old file as it
-// was, no longer held.
-bool commit_new_file(NewFile& out);
+// Gives the new file the mode, owner and group of `old` (the file it replaces, still held), makes
+// sure the target's name still leads to `old`, and renames the new file over it. False (error
+// set) leaves the target as it was: also when another program has put a file of its own in the
+// old one's place meanwhile (EEXIST), which is not overwritten. On Windows, where a file that
+// this process holds open cannot be renamed over, `old` is closed just before the rename, and a
+// rename that another program's open of the old file refuses is tried again for about a second;
+// one that still fails leaves the old file as it was, no longer held.
+bool commit_new_file(NewFile& out, FileHandle& old);
 // Forces the directories of these targets to the disk, each once, so that their renames survive
 // a power cut. A file system that cannot sync a directory keeps the renames whole all the same.
 void sync_directories_of(std::span<const std::string_view> targets);
@@ -80,9 +87,10 @@ void sync_directories_of(std::span<const std::string_view> targets);
 void discard_new_file(NewFile& out);
 
 // Removes the new files that a killed run left beside `target`, and only those: a regular file
-// (not followed through a link) whose name is exactly ".<name>.nuvik-" and six letters or digits,
-// owned by this user, and not held by anyone (this process takes both locks on it first), so that
-// a run still in progress never loses its file. The caller must hold the target's own lock.
+// (by lstat, never through a link) with no other hard link, whose name is exactly
+// ".<name>.nuvik-" and six letters or digits, owned by this user, and held by nobody (this
+// process takes its flock and asks for the other lock first), so that a run still in progress
+// never loses its file. The caller must hold the target's own lock.
 void remove_leftover_new_files(std::string_view target);
 
 struct ReplaceResult {

@@ -1,5 +1,5 @@
-// POSIX side of replacing a file whole: mkostemp beside the target, the old file's mode, owner,
-// group and extended attributes given to the new one, fsync, rename, and an fsync of the
+// POSIX side of replacing a file whole: mkostemp beside the target, the old file's extended
+// attributes, mode, owner and group given to the new one, fsync, rename, and an fsync of the
 // directory so that the rename itself survives a power cut.
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +18,8 @@
 
 #include "platform/fault_seam.h"
 #include "platform/file_replace.h"
+#include "platform/path_parts.h"
+#include "platform/posix_files.h"
 #include "platform/write_fully.h"
 
 namespace nuvik::platform {
@@ -29,18 +31,6 @@ constexpr std::string_view kUniqueLetters = "XXXXXX";  // mkostemp's six
 constexpr std::size_t kNewNameExtra = 1 + kNewFileMark.size() + kUniqueLetters.size();
 // The most extended attributes' names and values copied to a new file, in bytes each.
 constexpr std::size_t kMostAttributeBytes = 64 * 1024;
-
-std::string directory_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-std::string_view name_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 bool is_new_file_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -72,13 +62,36 @@ bool in_my_groups(gid_t group) {
   return false;
 }
 
-// What of an existing regular file's place keeps a new file from taking it unseen.
-InPlaceReason judge_existing(const struct stat& file, std::string_view target) {
+bool may_write_in(std::string_view directory) {
+  const std::string c_directory(directory);
+  return ::faccessat(AT_FDCWD, c_directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether a file is mounted on `path` itself (a single-file bind mount, as containers give a
+// bulletin): its device differs from its directory's, or, on one device, the system says so.
+bool is_mount_point(const std::string& path, const struct stat& file,
+                    const struct stat& directory) {
+  if (file.st_dev != directory.st_dev) return true;
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx info {};
+  return ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) == 0 &&
+         (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+// What of a file's place keeps a new file from taking it unseen: the file as it is (`file`), or
+// as the run would make it (owned by this user, in the directory's group where that is set-group,
+// with one link).
+InPlaceReason judge_place(const std::string& target, const struct stat& file) {
   if (!S_ISREG(file.st_mode)) return InPlaceReason::not_regular;
   if (file.st_nlink > 1) return InPlaceReason::hard_links;
-  const std::string directory = directory_of(target);
+  const std::string_view directory = directory_of(target);
   struct stat place {};
-  if (::stat(directory.c_str(), &place) != 0 || ::access(directory.c_str(), W_OK | X_OK) != 0) {
+  if (::stat(std::string(directory).c_str(), &place) != 0 || !may_write_in(directory)) {
     return InPlaceReason::directory_not_writable;
   }
   const uid_t me = ::geteuid();
@@ -89,6 +102,7 @@ InPlaceReason judge_existing(const struct stat& file, std::string_view target) {
     return InPlaceReason::owner_or_group;
   }
   if (name_of(target).size() + kNewNameExtra > NAME_MAX) return InPlaceReason::name_too_long;
+  if (file.st_ino != 0 && is_mount_point(target, file, place)) return InPlaceReason::mount_point;
   return InPlaceReason::none;
 }
 
@@ -115,39 +129,27 @@ bool copy_attributes(int from, int to) {
   return true;
 }
 
-// Gives the new file the old one's owner, group, permission bits and attributes. The owner goes
-// first: a change of owner clears the set-id bits, which the mode then puts back. `strict`: each
-// must be given, or the new file is not to take the old one's place; otherwise the owner, group
-// and attributes are given as far as the process may, and only the mode must be.
-bool take_old_files_place(const struct stat& old_info, int old_fd, int new_fd, bool strict,
-                          InPlaceReason& reason) {
+// Gives the new file the old one's owner, group and permission bits. The owner goes first: a
+// change of owner clears the set-id bits, which the mode then puts back. `strict`: the owner and
+// group must be given (false, errno set, when they cannot be); otherwise they are given as far
+// as the process may, and only the mode must be.
+bool give_mode_and_owner(const struct stat& old_info, int new_fd, bool strict) {
   struct stat new_info {};
-  if (::fstat(new_fd, &new_info) != 0) {
-    reason = InPlaceReason::not_found;
-    return false;
-  }
+  if (::fstat(new_fd, &new_info) != 0) return false;
   if ((old_info.st_uid != new_info.st_uid || old_info.st_gid != new_info.st_gid) &&
       ::fchown(new_fd, old_info.st_uid, old_info.st_gid) != 0 && strict) {
-    reason = InPlaceReason::owner_or_group;
     return false;
   }
-  if (::fchmod(new_fd, old_info.st_mode & 07777) != 0) {
-    reason = InPlaceReason::owner_or_group;
-    return false;
-  }
-  if (old_fd >= 0 && !copy_attributes(old_fd, new_fd) && strict) {
-    reason = InPlaceReason::attributes;
-    return false;
-  }
-  return true;
+  return ::fchmod(new_fd, old_info.st_mode & 07777) == 0;
 }
 
 // Makes the new file beside `target` (mkostemp: a name no other run holds, never through a link)
-// and holds it with a bulletin's locks. False (errno set) when it cannot be made.
-bool open_new_file(const std::string& target, NewFile& out) {
-  std::string name = directory_of(target) + "/." + std::string(name_of(target)) +
+// and holds it with a bulletin's locks; the fault seam knows it by `fault_name`. False (errno
+// set) when it cannot be made.
+bool open_new_file(const std::string& target, NewFile& out, std::string_view fault_name) {
+  std::string name = std::string(directory_of(target)) + "/." + std::string(name_of(target)) +
                      std::string(kNewFileMark) + std::string(kUniqueLetters);
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  const int fd = fault_seam_mkostemp(name.data(), fault_name);
   if (fd < 0) return false;
   out.file.fd = fd;
   out.path = name;
@@ -158,88 +160,113 @@ bool open_new_file(const std::string& target, NewFile& out) {
     errno = error;
     return false;
   }
-  struct stat info {};
-  (void)::fstat(fd, &info);
-  out.file.identity.device = static_cast<std::uint64_t>(info.st_dev);
-  out.file.identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  out.file.identity.known = true;
-  out.file.identity.regular = true;
+  out.file.identity = identity_of_descriptor(fd);
   return true;
 }
 
 // Forces a directory's entries to the disk. Some file systems cannot sync a directory; the rename
 // is whole all the same, only its durability is then the file system's own.
-void sync_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_directory(std::string_view directory) {
+  const int fd = ::open(std::string(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   (void)fault_seam_fsync(fd);
   ::close(fd);
+}
+
+// Opens a leftover named `entry` in the directory open on `directory_fd` when it may be one of a
+// killed run: a regular file of this user's with one link, looked at without following a link;
+// -1 otherwise. Read-only where its mode allows, else write-only (this user's new files are
+// 0600, so one of the two always opens).
+int open_leftover(int directory_fd, const char* entry, struct stat& named) {
+  if (::fstatat(directory_fd, entry, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_uid != ::geteuid() || named.st_nlink != 1) {
+    return -1;
+  }
+  for (const int access : {O_RDONLY, O_WRONLY}) {
+    const int fd =
+        ::openat(directory_fd, entry, access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
 
 ReplacePlan plan_replacement(std::string_view path) {
   ReplacePlan plan;
-  const std::string c_path(path);
+  std::string c_path(path);
   if (c_path.find('\0') != std::string::npos) {
     plan.in_place = InPlaceReason::not_found;
     return plan;
   }
   struct stat info {};
-  if (::stat(c_path.c_str(), &info) != 0) {
-    if (errno != ENOENT) {
+  if (::stat(c_path.c_str(), &info) == 0) {
+    std::array<char, PATH_MAX> resolved{};
+    if (::realpath(c_path.c_str(), resolved.data()) == nullptr) {
       plan.in_place = InPlaceReason::not_found;
       return plan;
     }
-    // A file still to be made: the run makes it empty first, then replaces it like any other.
-    plan.target = c_path;
-    const std::string directory = directory_of(c_path);
-    plan.in_place = ::access(directory.c_str(), W_OK | X_OK) == 0
-                        ? InPlaceReason::none
-                        : InPlaceReason::directory_not_writable;
+    plan.target = resolved.data();
+    plan.in_place = judge_place(plan.target, info);
     return plan;
   }
-  std::array<char, PATH_MAX> resolved{};
-  if (::realpath(c_path.c_str(), resolved.data()) == nullptr) {
+  if (errno != ENOENT || !follow_links_to_nothing(c_path)) {
     plan.in_place = InPlaceReason::not_found;
     return plan;
   }
-  plan.target = resolved.data();
-  plan.in_place = judge_existing(info, plan.target);
+  // A file still to be made: the run makes it empty first, then replaces it like any other. It
+  // will be this user's, in the directory's group where the directory is set-group.
+  plan.target = c_path;
+  struct stat place {};
+  if (::stat(std::string(directory_of(c_path)).c_str(), &place) != 0) {
+    plan.in_place = InPlaceReason::directory_not_writable;
+    return plan;
+  }
+  struct stat made {};
+  made.st_mode = S_IFREG | new_file_permissions();
+  made.st_nlink = 1;
+  made.st_uid = ::geteuid();
+  made.st_gid = (place.st_mode & S_ISGID) != 0 ? place.st_gid : ::getegid();
+  plan.in_place = judge_place(plan.target, made);
   return plan;
 }
 
-bool make_new_file(std::string_view path, FileHandle& old, std::string_view fault_name,
-                   NewFile& out, InPlaceReason& reason) {
+NewFileResult make_new_file(std::string_view path, const FileHandle& old, NewFile& out,
+                            InPlaceReason& reason) {
   out = NewFile{};
   const ReplacePlan plan = plan_replacement(path);
   reason = plan.in_place;
-  if (!plan.whole()) return false;
-  // The name must still lead to the very file that is held: otherwise it is written where held.
+  if (!plan.whole()) return NewFileResult::in_place;
+  // The name must still lead to the very file that is held: another program may have put a
+  // file of its own there since, which is neither overwritten nor left to look replaced.
   FileIdentity now;
   if (!identify_path(plan.target, now) || !same_regular_file(now, old.identity)) {
-    reason = InPlaceReason::not_found;
-    return false;
+    out.file.error = EEXIST;
+    return NewFileResult::failed;
   }
   remove_leftover_new_files(plan.target);
-  if (!open_new_file(plan.target, out)) {
-    reason = errno == ENAMETOOLONG ? InPlaceReason::name_too_long
-                                   : InPlaceReason::directory_not_writable;
-    return false;
+  if (!open_new_file(plan.target, out, path)) {
+    const int error = errno;
+    // Only what the file's place explains falls back to writing in place; a full disk or the
+    // like keeps the old bulletin and is reported.
+    if (error == ENAMETOOLONG) {
+      reason = InPlaceReason::name_too_long;
+      return NewFileResult::in_place;
+    }
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      reason = InPlaceReason::directory_not_writable;
+      return NewFileResult::in_place;
+    }
+    out.file.error = error;
+    return NewFileResult::failed;
   }
-  out.old = &old;
-  struct stat old_info {};
-  if (::fstat(old.fd, &old_info) != 0) {
-    reason = InPlaceReason::not_found;
+  if (!copy_attributes(old.fd, out.file.fd)) {
+    reason = InPlaceReason::attributes;
     discard_new_file(out);
-    return false;
+    return NewFileResult::in_place;
   }
-  if (!take_old_files_place(old_info, old.fd, out.file.fd, true, reason)) {
-    discard_new_file(out);
-    return false;
-  }
-  fault_seam_opened(out.file.fd, fault_name);
-  return true;
+  fault_seam_opened(out.file.fd, path);
+  return NewFileResult::made;
 }
 
 void start_writing_out(NewFile& out) {
@@ -252,7 +279,19 @@ bool sync_new_file(NewFile& out) {
   return false;
 }
 
-bool commit_new_file(NewFile& out) {
+bool commit_new_file(NewFile& out, FileHandle& old) {
+  struct stat old_info {};
+  if (::fstat(old.fd, &old_info) != 0 || !give_mode_and_owner(old_info, out.file.fd, true)) {
+    out.file.error = errno;
+    return false;
+  }
+  // Another program may have put a file of its own in the old one's place during the run: that
+  // file is not the one this run held, and is not overwritten.
+  FileIdentity now;
+  if (!identify_path(out.target, now) || !same_regular_file(now, old.identity)) {
+    out.file.error = EEXIST;
+    return false;
+  }
   if (fault_seam_rename(out.file.fd, out.path.c_str(), out.target.c_str()) != 0) {
     out.file.error = errno;
     return false;
@@ -263,7 +302,7 @@ bool commit_new_file(NewFile& out) {
 
 void sync_directories_of(std::span<const std::string_view> targets) {
   for (std::size_t k = 0; k < targets.size(); ++k) {
-    const std::string directory = directory_of(targets[k]);
+    const std::string_view directory = directory_of(targets[k]);
     bool done_before = false;
     for (std::size_t j = 0; j < k && !done_before; ++j) {
       done_before = directory_of(targets[j]) == directory;
@@ -282,30 +321,25 @@ void discard_new_file(NewFile& out) {
 }
 
 void remove_leftover_new_files(std::string_view target) {
-  const std::string directory = directory_of(target);
+  const std::string directory(directory_of(target));
   const std::string_view name = name_of(target);
   DIR* const listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   const int directory_fd = ::dirfd(listing);
-  const uid_t me = ::geteuid();
   while (const dirent* entry = ::readdir(listing)) {
     const char* const entry_name = entry->d_name;
     if (!is_new_file_name(entry_name, name)) continue;
-    // Never through a link, and only a file of this user's that nobody holds.
-    const int fd = ::openat(directory_fd, entry_name,
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat named {};
+    const int fd = open_leftover(directory_fd, entry_name, named);
     if (fd < 0) continue;
     struct stat opened {};
-    struct stat named {};
-    struct flock whole_file {};
-    whole_file.l_type = F_WRLCK;
-    whole_file.l_whence = SEEK_SET;
-    const bool mine = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == me;
-    const bool free = mine && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                      ::fcntl(fd, F_OFD_GETLK, &whole_file) == 0 && whole_file.l_type == F_UNLCK;
-    // Still the same file under that name, now that it is held.
-    if (free && ::fstatat(directory_fd, entry_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    // The file opened is the one looked at, nobody holds it, and it is still under that name.
+    struct stat still {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && !held_by_another(fd) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(directory_fd, entry_name, &still, AT_SYMLINK_NOFOLLOW) == 0 &&
+        still.st_dev == opened.st_dev && still.st_ino == opened.st_ino) {
       (void)::unlinkat(directory_fd, entry_name, 0);
     }
     ::close(fd);
@@ -314,9 +348,6 @@ void remove_leftover_new_files(std::string_view target) {
 }
 
 namespace {
-
-// Links followed from a name to nothing before giving up, as the system's own ELOOP limit does.
-constexpr int kMostLinks = 40;
 
 ReplaceResult failed(int error) { return ReplaceResult{false, error}; }
 
@@ -343,56 +374,31 @@ int standard_descriptor_for(const struct stat& named) {
   return -1;
 }
 
-// Where a chain of symbolic links that ends at no file leads: the name a new file takes.
-bool end_of_dangling_links(std::string& path) {
-  for (int link = 0; link < kMostLinks; ++link) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    if (!S_ISLNK(info.st_mode)) return true;
-    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return false;
-    if (static_cast<std::size_t>(length) >= target.size()) {
-      errno = ENAMETOOLONG;  // the link changed while it was read
-      return false;
-    }
-    target.resize(static_cast<std::size_t>(length));
-    path = target.starts_with('/') ? target : directory_of(path) + "/" + target;
-  }
-  errno = ELOOP;
-  return false;
-}
-
 // The bytes through a new file beside `target`, which takes the place of `old` (null when there
 // is none yet).
 ReplaceResult replace_regular(const std::string& target, const struct stat* old,
                               std::string_view bytes) {
   NewFile out;
-  if (!open_new_file(target, out)) return failed(errno);
-  InPlaceReason ignored = InPlaceReason::none;
-  // A file made anew gets what an open would give it, 0666 less the umask (which can only be
-  // read by setting it: put straight back); mkostemp's 0600 would hide it from a web server.
-  const mode_t umask = ::umask(0);
-  ::umask(umask);
-  const bool placed = old != nullptr ? take_old_files_place(*old, -1, out.file.fd, false, ignored)
-                                     : ::fchmod(out.file.fd, 0666 & ~umask) == 0;
-  if (!placed) {
-    const int error = errno;
+  if (!open_new_file(target, out, target)) return failed(errno);
+  // A file made anew gets what an open would give it; mkostemp's 0600 would hide it from a web
+  // server.
+  const bool placed = old != nullptr ? give_mode_and_owner(*old, out.file.fd, false)
+                                     : ::fchmod(out.file.fd, new_file_permissions()) == 0;
+  int error = placed ? write_fully(out.file.fd, bytes) : errno;
+  if (error == 0 && !sync_new_file(out)) error = out.file.error;
+  if (error == 0 && fault_seam_rename(out.file.fd, out.path.c_str(), target.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
     discard_new_file(out);
     return failed(error);
   }
-  const int error = write_fully(out.file.fd, bytes);
-  if (error != 0 || !sync_new_file(out) || !commit_new_file(out)) {
-    const int saved = error != 0 ? error : out.file.error;
-    discard_new_file(out);
-    return failed(saved);
-  }
-  const int closed = ::close(out.file.fd);
+  out.path.clear();
+  // Renamed whole and synced by now: a close that fails loses nothing.
+  (void)::close(out.file.fd);
   out.file.fd = -1;
-  const std::string_view renamed[] = {out.target};
+  const std::string_view renamed[] = {target};
   sync_directories_of(renamed);
-  // Renamed whole by now: a close that fails loses nothing the sync did not already keep.
-  (void)closed;
   return ReplaceResult{true, 0};
 }
 
@@ -405,7 +411,7 @@ ReplaceResult replace_file(std::string_view path, std::string_view bytes) {
   if (::stat(target.c_str(), &named) != 0) {
     if (errno != ENOENT) return failed(errno);
     // Nothing there yet, or a link to nothing: the new file goes where the links end.
-    if (!end_of_dangling_links(target)) return failed(errno);
+    if (!follow_links_to_nothing(target)) return failed(errno);
     return replace_regular(target, nullptr, bytes);
   }
   if (S_ISDIR(named.st_mode)) return failed(EISDIR);
@@ -414,7 +420,7 @@ ReplaceResult replace_file(std::string_view path, std::string_view bytes) {
     return error == 0 ? ReplaceResult{true, 0} : failed(error);
   }
   if (!S_ISREG(named.st_mode)) return write_in_place(target, bytes);
-  if (::access(target.c_str(), W_OK) != 0) return failed(errno);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
   std::array<char, PATH_MAX> resolved{};
   if (::realpath(target.c_str(), resolved.data()) == nullptr) return failed(errno);
   return replace_regular(resolved.data(), &named, bytes);

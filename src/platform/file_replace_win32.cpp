@@ -245,75 +245,42 @@ ReplacePlan plan_replacement(std::string_view path) {
   return plan;
 }
 
-bool make_new_file(std::string_view path, FileHandle& old, std::string_view fault_name,
-                   NewFile& out, InPlaceReason& reason) {
-  out = NewFile{};
-  const ReplacePlan plan = plan_replacement(path);
-  reason = plan.in_place;
-  if (!plan.whole()) return false;
-  const std::wstring target = windows::wide_from_utf8(plan.target);
-  // The name must still lead to the very file that is held: otherwise it is written where held.
+namespace {
+
+// Whether `target` (UTF-8) names the file `identity` names now.
+bool still_leads_to(const std::string& target, const FileIdentity& identity) {
   FileIdentity now;
-  const HANDLE looked_at = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  const bool same = looked_at != INVALID_HANDLE_VALUE && windows::identity_of(looked_at, now) &&
-                    same_regular_file(now, old.identity);
-  if (looked_at != INVALID_HANDLE_VALUE) ::CloseHandle(looked_at);
-  if (!same) {
-    reason = InPlaceReason::not_found;
-    return false;
-  }
-  remove_leftover_new_files(plan.target);
+  const HANDLE looked_at =
+      ::CreateFileW(windows::wide_from_utf8(target).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (looked_at == INVALID_HANDLE_VALUE) return false;
+  const bool same = windows::identity_of(looked_at, now) && same_regular_file(now, identity);
+  ::CloseHandle(looked_at);
+  return same;
+}
+
+// Makes a new file beside `target` under a name no other file has (CREATE_NEW), shared for
+// deletion only: the rename needs that, and nobody may read what is half written. Its handle, or
+// INVALID_HANDLE_VALUE with the system's error code left for GetLastError.
+HANDLE open_new_file(const std::wstring& target, std::wstring& new_path) {
   const std::wstring directory = directory_of(target);
   const std::wstring name = name_of(target);
-  std::uint64_t state = ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
-                        reinterpret_cast<std::uintptr_t>(&out);
-  state |= 1;
+  std::uint64_t state = (::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+                         reinterpret_cast<std::uintptr_t>(&new_path)) |
+                        1;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  std::wstring new_path;
   for (int tries = 0; tries < kNewNameTries && handle == INVALID_HANDLE_VALUE; ++tries) {
     new_path = joined(directory, L"." + name + std::wstring(kNewFileMark) + unique_letters(state));
-    // Shared for deletion only: the rename needs it, and nobody may read what is half written.
     handle = ::CreateFileW(new_path.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
                            FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (handle == INVALID_HANDLE_VALUE) {
-    reason = ::GetLastError() == ERROR_FILENAME_EXCED_RANGE ? InPlaceReason::name_too_long
-                                                            : InPlaceReason::directory_not_writable;
-    return false;
-  }
-  const int fd = windows::descriptor_for(handle);
-  if (fd < 0) {
-    (void)::DeleteFileW(new_path.c_str());
-    reason = InPlaceReason::not_found;
-    return false;
-  }
-  out.file.fd = fd;
-  out.path = windows::utf8_from_wide(new_path);
-  out.target = plan.target;
-  out.old = &old;
-  if (!take_old_files_place(windows::handle_of(old.fd), handle)) {
-    reason = InPlaceReason::attributes;
-    discard_new_file(out);
-    return false;
-  }
-  (void)windows::identity_of(handle, out.file.identity);
-  fault_seam_opened(fd, fault_name);
-  return true;
+  return handle;
 }
 
-// The system writes the file out as it sees fit until the sync; there is no call to start it.
-void start_writing_out(NewFile&) {}
-
-bool sync_new_file(NewFile& out) {
-  if (fault_seam_fsync(out.file.fd) == 0) return true;
-  out.file.error = errno;
-  return false;
-}
-
-bool commit_new_file(NewFile& out) {
-  if (out.old != nullptr) (void)close_file(*out.old);
+// Renames the new file over its target, again for about a second while another program has the
+// target open. False with out.file.error set.
+bool rename_into_place(NewFile& out) {
   int error = 0;
   for (int tries = 0; tries < kRenameTries; ++tries) {
     if (tries > 0) ::Sleep(kRenamePauseMs);
@@ -328,6 +295,78 @@ bool commit_new_file(NewFile& out) {
   }
   out.file.error = error;
   return false;
+}
+
+}  // namespace
+
+NewFileResult make_new_file(std::string_view path, const FileHandle& old, NewFile& out,
+                            InPlaceReason& reason) {
+  out = NewFile{};
+  const ReplacePlan plan = plan_replacement(path);
+  reason = plan.in_place;
+  if (!plan.whole()) return NewFileResult::in_place;
+  // The name must still lead to the very file that is held: another program may have put a
+  // file of its own there since, which is neither overwritten nor left to look replaced.
+  if (!still_leads_to(plan.target, old.identity)) {
+    out.file.error = EEXIST;
+    return NewFileResult::failed;
+  }
+  remove_leftover_new_files(plan.target);
+  std::wstring new_path;
+  const HANDLE handle = open_new_file(windows::wide_from_utf8(plan.target), new_path);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    // Only what the file's place explains falls back to writing in place; a full disk or the
+    // like keeps the old bulletin and is reported.
+    if (code == ERROR_FILENAME_EXCED_RANGE) {
+      reason = InPlaceReason::name_too_long;
+      return NewFileResult::in_place;
+    }
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT) {
+      reason = InPlaceReason::directory_not_writable;
+      return NewFileResult::in_place;
+    }
+    out.file.error = windows::error_from_windows(code);
+    return NewFileResult::failed;
+  }
+  const int fd = windows::descriptor_for(handle);
+  if (fd < 0) {
+    (void)::DeleteFileW(new_path.c_str());
+    out.file.error = EMFILE;
+    return NewFileResult::failed;
+  }
+  out.file.fd = fd;
+  out.path = windows::utf8_from_wide(new_path);
+  out.target = plan.target;
+  if (!take_old_files_place(windows::handle_of(old.fd), handle)) {
+    reason = InPlaceReason::attributes;
+    discard_new_file(out);
+    return NewFileResult::in_place;
+  }
+  (void)windows::identity_of(handle, out.file.identity);
+  fault_seam_opened(fd, path);
+  return NewFileResult::made;
+}
+
+// The system writes the file out as it sees fit until the sync; there is no call to start it.
+void start_writing_out(NewFile&) {}
+
+bool sync_new_file(NewFile& out) {
+  if (fault_seam_fsync(out.file.fd) == 0) return true;
+  out.file.error = errno;
+  return false;
+}
+
+bool commit_new_file(NewFile& out, FileHandle& old) {
+  // Another program may have put a file of its own in the old one's place during the run: that
+  // file is not the one this run held, and is not overwritten.
+  if (!still_leads_to(out.target, old.identity)) {
+    out.file.error = EEXIST;
+    return false;
+  }
+  // A file this process holds open cannot be renamed over: the old one is let go first.
+  (void)close_file(old);
+  return rename_into_place(out);
 }
 
 // MOVEFILE_WRITE_THROUGH has put each rename on the disk already.
@@ -416,23 +455,12 @@ ReplaceResult replace_regular(const std::wstring& target, HANDLE old, std::strin
       handle = INVALID_HANDLE_VALUE;
     }
   } closer{old};
-  const std::wstring directory = directory_of(target);
-  const std::wstring name = name_of(target);
-  if (name.size() + kNewNameExtra > kMostNameChars ||
+  if (name_of(target).size() + kNewNameExtra > kMostNameChars ||
       target.size() + kNewNameExtra > kMostPathChars) {
     return failed(ENAMETOOLONG);
   }
-  std::uint64_t state = (::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
-                         reinterpret_cast<std::uintptr_t>(&bytes)) |
-                        1;
-  HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring new_path;
-  for (int tries = 0; tries < kNewNameTries && handle == INVALID_HANDLE_VALUE; ++tries) {
-    new_path = joined(directory, L"." + name + std::wstring(kNewFileMark) + unique_letters(state));
-    handle = ::CreateFileW(new_path.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
-                           FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-  }
+  const HANDLE handle = open_new_file(target, new_path);
   if (handle == INVALID_HANDLE_VALUE) return failed(windows::error_from_windows(::GetLastError()));
   NewFile out;
   out.file.fd = windows::descriptor_for(handle);
@@ -448,7 +476,7 @@ ReplaceResult replace_regular(const std::wstring& target, HANDLE old, std::strin
   ::CloseHandle(old);
   old = INVALID_HANDLE_VALUE;
   const int error = write_fully(out.file.fd, bytes);
-  if (error != 0 || !sync_new_file(out) || !commit_new_file(out)) {
+  if (error != 0 || !sync_new_file(out) || !rename_into_place(out)) {
     const int saved = error != 0 ? error : out.file.error;
     discard_new_file(out);
     return failed(saved);

@@ -16,9 +16,10 @@ struct ProcessEnded {
 };
 #endif
 
-// A reader that goes away (a bulletin FIFO, a closed pipe) must give a failed write that the run
-// reports, not a signal that ends the process with nothing said: call once, first thing.
-void ignore_broken_pipes();
+// A reader that goes away (a bulletin FIFO, a closed pipe) and a file that reaches the size limit
+// (ulimit -f) must give a failed write that the run reports and recovers from, not a signal that
+// ends the process with nothing said and a half-made file left: call once, first thing.
+void ignore_write_signals();
 
 inline constexpr std::size_t kPathBytes = 4096;
 

@@ -29,7 +29,10 @@ bool regular_file_length(int fd, std::uint64_t& length) {
   return true;
 }
 
-void ignore_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void exit_process(int exit_code) {
 #ifdef NUVIK_FUZZING

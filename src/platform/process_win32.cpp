@@ -46,7 +46,7 @@ bool regular_file_length(int fd, std::uint64_t& length) {
   return true;
 }
 
-void ignore_broken_pipes() {}
+void ignore_write_signals() {}
 
 void exit_process(int exit_code) { std::exit(exit_code); }
 

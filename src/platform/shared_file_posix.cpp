@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "platform/fault_seam.h"
+#include "platform/path_parts.h"
+#include "platform/posix_files.h"
 #include "platform/shared_file.h"
 
 namespace nuvik::platform {
@@ -166,16 +168,7 @@ BulletinProbe probe_bulletin(std::string_view path) {
     // once changes nothing.
     const int fd = open_retrying(c_path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return probe;
-    struct flock whole_file {};
-    whole_file.l_type = F_WRLCK;
-    whole_file.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_GETLK, &whole_file) == 0 && whole_file.l_type != F_UNLCK) {
-      probe.held_elsewhere = true;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      probe.held_elsewhere = errno == EWOULDBLOCK;
-    } else {
-      ::flock(fd, LOCK_UN);
-    }
+    probe.held_elsewhere = held_by_another(fd);
     ::close(fd);
     return probe;
   }
@@ -184,37 +177,63 @@ BulletinProbe probe_bulletin(std::string_view path) {
     return probe;
   }
   // A missing bulletin is made where its path leads: an open follows a link to nothing and
-  // creates the file it names (as many links as the system follows, then the open fails). It
-  // gets 0666 less the umask, which can only be read by setting it: put straight back.
-  const mode_t umask = ::umask(0);
-  ::umask(umask);
-  probe.permissions = static_cast<std::uint32_t>(0666 & ~umask);
+  // creates the file it names, with 0666 less the umask.
+  probe.permissions = new_file_permissions();
   probe.others_may_read = (probe.permissions & (S_IRGRP | S_IROTH)) != 0;
   probe.made_at = std::string(path);
-  for (int hops = 0; hops < 40; ++hops) {
-    PathBuffer c_link;
-    PathBuffer target;
-    if (!to_c_path(probe.made_at, c_link)) break;
-    const ssize_t length = ::readlink(c_link.data(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
-    const std::string_view next(target.data(), static_cast<std::size_t>(length));
-    const std::size_t at = probe.made_at.rfind('/');
-    if (next.front() == '/' || at == std::string::npos) {
-      probe.made_at = std::string(next);
-    } else {
-      probe.made_at = probe.made_at.substr(0, at + 1) + std::string(next);
-    }
-  }
-  const std::string_view name = probe.made_at;
-  const std::size_t slash = name.rfind('/');
-  std::string_view directory = slash == std::string_view::npos ? "." : name.substr(0, slash);
-  if (directory.empty()) directory = "/";
+  (void)follow_links_to_nothing(probe.made_at);
   PathBuffer c_directory;
-  if (!to_c_path(directory, c_directory)) return probe;
+  if (!to_c_path(directory_of(probe.made_at), c_directory)) return probe;
   probe.directory_exists = ::stat(c_directory.data(), &info) == 0 && S_ISDIR(info.st_mode);
-  probe.directory_writable =
-      probe.directory_exists && ::access(c_directory.data(), W_OK | X_OK) == 0;
+  probe.directory_writable = probe.directory_exists && ::faccessat(AT_FDCWD, c_directory.data(),
+                                                                   W_OK | X_OK, AT_EACCESS) == 0;
   return probe;
+}
+
+FileIdentity identity_of_descriptor(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? identity_of(info) : FileIdentity{};
+}
+
+bool held_by_another(int fd) {
+  struct flock whole_file {};
+  whole_file.l_type = F_WRLCK;
+  whole_file.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &whole_file) == 0 && whole_file.l_type != F_UNLCK) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+std::uint32_t new_file_permissions() {
+  // The umask can only be read by setting it: put straight back.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<std::uint32_t>(0666 & ~mask);
+}
+
+bool follow_links_to_nothing(std::string& path) {
+  // As many links as the system itself follows before it gives up.
+  constexpr int kMostLinks = 40;
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) >= target.size()) {
+      errno = ENAMETOOLONG;  // the link changed while it was read
+      return false;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    const std::string_view directory = directory_of(path);
+    path = target.starts_with('/') || path.find('/') == std::string::npos
+               ? target
+               : std::string(directory) + (directory == "/" ? "" : "/") + target;
+  }
+  errno = ELOOP;
+  return false;
 }
 
 SizeResult size_bulletin(FileHandle& file, std::uint64_t length) {

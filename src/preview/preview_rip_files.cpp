@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_parts.h"
 #include "preview/preview_file.h"
 #include "preview/rip_icon.h"
 
@@ -27,19 +28,13 @@ bool plain_file_name(std::string_view name) {
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::string directory_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string(".")
-                                         : std::string(path.substr(0, slash + 1));
-}
-
 }  // namespace
 
 std::string rip_folder(std::string_view option, const char* environment, std::string_view rip_path,
                        std::string_view folder_name) {
   if (!option.empty()) return std::string(option);
   if (environment != nullptr && *environment != '\0') return environment;
-  const std::string beside = directory_of(rip_path);
+  const std::string beside(platform::directory_of(rip_path));
   std::error_code error;
   for (fs::directory_iterator it(beside, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();

@@ -6,6 +6,7 @@
 
 #include "platform/command_line.h"
 #include "platform/diagnostics.h"
+#include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/terminal_size.h"
 #include "preview/png_file.h"
@@ -288,6 +289,7 @@ PreviewRequest read_preview_command_line(int argc, const char* const* argv) {
 }
 
 int run_preview(int argc, const char* const* argv) {
+  platform::ignore_write_signals();
   PreviewRequest request = read_preview_command_line(argc, argv);
   switch (request.action) {
     case PreviewAction::help:

@@ -6,6 +6,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/file_replace.h"
+#include "platform/path_parts.h"
 #include "platform/process.h"
 #include "platform/shared_file.h"
 #include "platform/text_stream.h"
@@ -98,17 +99,6 @@ bool report_missing_line(Findings& findings, const RunSettings& settings,
   return true;
 }
 
-std::string_view directory_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string_view name_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The file a bulletin would be written to. An existing one has its identity; one the run would
 // make has none yet, so it is known by the directory it would be made in and its name there:
 // the run creates it at the first open, and a later bulletin naming it then meets its lock.
@@ -191,7 +181,7 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
     return;
   }
   if (!probe.exists) {
-    const std::string_view directory = directory_of(probe.made_at);
+    const std::string_view directory = platform::directory_of(probe.made_at);
     if (!probe.directory_exists) {
       problem(findings, subject(kProblem, slot.role, path)
                             .text("its directory ")
@@ -204,13 +194,12 @@ void check_bulletin(Findings& findings, const BulletinSlot& slot, std::string_vi
                             .text(" is not writable"));
     } else {
       BulletinTarget target;
-      target.name = name_of(probe.made_at);
+      target.name = platform::name_of(probe.made_at);
       // A directory that cannot be looked at leaves the identity unknown: never the same.
       (void)platform::identify_path(directory, target.directory);
       if (claim_target(bulletins, index, target)) {
-        emit(findings, subject({}, slot.role, path)
-                           .text("will be made, then ")
-                           .text("replaced whole (a new file beside it, renamed over it)"));
+        emit(findings,
+             replaced_how(subject({}, slot.role, path).text("will be made, then "), path));
         warn_if_owner_only(findings, slot.role, path, probe);
       } else {
         problem(findings, subject(kProblem, slot.role, path).text(kNamesAnotherBulletin));

@@ -15,5 +15,8 @@ inline constexpr std::string_view kNamesColorFile = "names NUVIK.COL";
 inline constexpr std::string_view kNamesAnotherBulletin = "names the same file as another bulletin";
 // Another program holds one of the two locks a bulletin is opened under.
 inline constexpr std::string_view kHeldByAnotherProgram = "held by another program";
+// Another program put a file of its own in place of the bulletin this run held: it is kept.
+inline constexpr std::string_view kReplacedMeanwhile =
+    "another program put a file in its place during the run";
 
 }  // namespace nuvik

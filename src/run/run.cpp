@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -66,6 +67,7 @@ struct Bulletin {
   std::span<char> buffer;
   bool written = false;  // replace_bulletin set about its new content: a failed close is a failure
   bool failed = false;   // its new content could not be written: the old one stays
+  bool committed = false;  // its new file was synced and renamed over it
 };
 
 // The run's large buffers, apart from its records: all zero at the start, so they cost the
@@ -236,11 +238,15 @@ Failure read_failure(const Run& run) {
 void record_write_failure(Run& run, const Bulletin& bulletin, int error) {
   if (run.has_write_failure) return;
   run.has_write_failure = true;
-  run.write_failure = Failure{"Writing", bulletin.path->view(), false, error, {}, 0};
+  // The replacement's own word for a bulletin that another program put in place of the one this
+  // run held: the system's text for it ("File exists") would not say so.
+  const std::string_view cause = error == EEXIST ? kReplacedMeanwhile : std::string_view();
+  run.write_failure = Failure{"Writing", bulletin.path->view(), false, error, cause, 0};
 }
 
-// A write into a bulletin failed. Written in place, the file must not keep old bytes behind the
-// new ones; a new file beside it is removed, and the old bulletin stays whole.
+// A bulletin's new content could not be written. Written in place, the file must not keep old
+// bytes behind the new ones that went out; a new file beside it is removed, and the old bulletin
+// stays whole.
 void write_failed(Run& run, Bulletin& bulletin, int error) {
   bulletin.failed = true;
   if (bulletin.replacement.is_open()) {
@@ -248,6 +254,13 @@ void write_failed(Run& run, Bulletin& bulletin, int error) {
   } else {
     platform::end_failed_bulletin(bulletin.file, bulletin.writer.bytes_out);
   }
+  record_write_failure(run, bulletin, error);
+}
+
+// Nothing new went anywhere (no room, no new file): the old content is whole and stays as it is.
+void nothing_written(Run& run, Bulletin& bulletin, int error) {
+  bulletin.failed = true;
+  if (bulletin.replacement.is_open()) platform::discard_new_file(bulletin.replacement);
   record_write_failure(run, bulletin, error);
 }
 
@@ -272,14 +285,20 @@ void replace_bulletin(Run& run, Bulletin& bulletin, Writer&& write) {
   platform::TextWriter measure = platform::text_writer_for_counting(bulletin.buffer);
   write(measure);
   platform::flush_text(measure);
+  // Why it goes in place, when it does, is --check's to say; the run only follows it.
   platform::InPlaceReason in_place = platform::InPlaceReason::none;
-  const bool whole = !bulletin.file.is_device &&
-                     platform::make_new_file(bulletin.path->view(), bulletin.file,
-                                             bulletin.path->view(), bulletin.replacement, in_place);
+  const platform::NewFileResult made =
+      bulletin.file.is_device ? platform::NewFileResult::in_place
+                              : platform::make_new_file(bulletin.path->view(), bulletin.file,
+                                                        bulletin.replacement, in_place);
+  if (made == platform::NewFileResult::failed) {
+    nothing_written(run, bulletin, bulletin.replacement.file.error);
+    return;
+  }
+  const bool whole = made == platform::NewFileResult::made;
   platform::FileHandle& target = whole ? bulletin.replacement.file : bulletin.file;
   if (platform::size_bulletin(target, measure.bytes_out) != platform::SizeResult::ready) {
-    // Nothing new went anywhere: the old content is whole.
-    write_failed(run, bulletin, target.error);
+    nothing_written(run, bulletin, target.error);
     return;
   }
   bulletin.writer = platform::text_writer_for_fd(target.fd, bulletin.buffer);
@@ -305,7 +324,7 @@ void commit_bulletins(Run& run) {
   std::size_t renames = 0;
   for (Bulletin& bulletin : run.bulletins) {
     if (!bulletin.replacement.is_open() || bulletin.failed) continue;
-    if (!platform::commit_new_file(bulletin.replacement)) {
+    if (!platform::commit_new_file(bulletin.replacement, bulletin.file)) {
       write_failed(run, bulletin, bulletin.replacement.file.error);
       continue;
     }
@@ -313,6 +332,9 @@ void commit_bulletins(Run& run) {
     (void)platform::close_file(bulletin.file);
     bulletin.file = bulletin.replacement.file;
     bulletin.replacement.file = platform::FileHandle{};
+    // Synced and renamed: the new bulletin is on disk whole, and a failed close at the end can
+    // lose nothing of it.
+    bulletin.committed = true;
   }
   platform::sync_directories_of({renamed.data(), renames});
 }
@@ -389,7 +411,7 @@ void end_run(int exit_code) {
     if (bulletin.replacement.is_open()) platform::discard_new_file(bulletin.replacement);
     // Nothing is left in a writer here: replace_bulletin flushes all it writes, and no failure
     // can end the run half-way through one. Only the close can still fail.
-    if (!platform::close_file(bulletin.file) && bulletin.written) {
+    if (!platform::close_file(bulletin.file) && bulletin.written && !bulletin.committed) {
       record_write_failure(run, bulletin, bulletin.file.error);
     }
   }
@@ -423,7 +445,7 @@ void run_bulletins(int argc, char** argv) {
       break;
   }
   const std::string_view settings_path = request.settings_path;
-  platform::ignore_broken_pipes();
+  platform::ignore_write_signals();
   Run& run = the_run();
   bind_bulletins(run);
   platform::ConsoleScreen& screen = platform::console();

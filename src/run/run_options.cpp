@@ -17,6 +17,8 @@ constexpr std::string_view kUsage =
     "directory, when present, sets the colors and a header and footer line.\n"
     "\n"
     "Relative paths are taken from the current directory: run it from the BBS directory.\n"
+    "Options may stand before or after SETTINGS-FILE; -- ends them (for a file whose name\n"
+    "starts with a dash).\n"
     "\n"
     "Exit code 0 after a complete run, 1 when a file cannot be opened, read or written, the\n"
     "callers log is NONE, or the command line is wrong. A failure is shown on the console and,\n"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/path_parts.h"
 #include "stats/stats_options.h"
 #include "stats/stats_rows.h"
 #include "stats/stats_text.h"
@@ -459,10 +460,7 @@ void top_section(std::string& out, const StatsReport& report) {
 }
 
 // The log's file name without its directories: a page on the web shows no path of the server.
-std::string_view file_name(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
+std::string_view file_name(std::string_view path) { return platform::name_of(path); }
 
 }  // namespace
 

@@ -305,7 +305,7 @@ void set_pass_hook(PassHook hook) { g_pass_hook = hook; }
 int run_stats(int argc, const char* const* argv) {
   // First of all: --help and --version write to standard output too, and a reader that has gone
   // must give the one line of a failed write, never a silent death by SIGPIPE.
-  platform::ignore_broken_pipes();
+  platform::ignore_write_signals();
   const StatsRequest request = read_stats_command_line(argc, argv);
   switch (request.action) {
     case StatsAction::help:

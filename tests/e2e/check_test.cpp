@@ -177,6 +177,13 @@ TEST(Check, FindingsAndTheirExitCodes) {
         "warning: plain bulletin path \" DOW.ASC\" (8 bytes) begins with a blank, which is part of "
         "the file's name",
         "RIP bulletin DOW.RIP: exists, will be written over in place: it has other hard links"}},
+      {"a new file with a name too long for its new file beside it is written in place",
+       board(std::string(242, 'n')),
+       nothing,
+       0,
+       {"ANSI bulletin " + std::string(242, 'n') +
+        ": will be made, then written over in place: its name is too long for a new file beside "
+        "it"}},
       {"a bulletin only its owner may read",
        board("DOW.ANS"),
        [](const fs::path& dir) {

@@ -102,12 +102,12 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     const std::string at = std::string(name) + ":1";
     // A bulletin replaced whole: its new file beside it fails, and is removed; the old one stays
     // until the new one is complete and synced, and is renamed over.
+    cases.push_back({"create:" + at, "Writing", name, "Output", Left::old, kFull});
     cases.push_back({"reserve:" + at, "Writing", name, "Output", Left::old, kFull});
     cases.push_back({"write:" + at, "Writing", name, "Output", Left::old, kIoError});
     cases.push_back({"short:" + at, "Writing", name, "Output", Left::old, kFull});
     cases.push_back({"fsync:" + at, "Writing", name, "Output", Left::old, kIoError});
     cases.push_back({"rename:" + at, "Writing", name, "Output", Left::old, kIoError});
-    cases.push_back({"close:" + at, "Writing", name, "Output", Left::new_content, kIoError});
     // A bulletin written in place: sized first, so a full disk loses nothing, and never left
     // with old bytes behind new ones.
     const Case in_place[] = {
@@ -184,6 +184,21 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
           break;
       }
     }
+  }
+}
+
+// A bulletin's new file that fails to close once it is synced and renamed over the bulletin is
+// no failure: the new bulletin is on the disk whole, and the run ends well.
+TEST(FaultMatrix, CloseAfterTheRenameLosesNothing) {
+  const Files fresh = fault_free_bulletins();
+  TempDir dir("faults-close");
+  prepare(dir.path);
+  const RunResult run =
+      run_detached(dir.path, {}, {{"NUVIK_FAULT", "close:DOW.ASC:1"}}, kFaultsBinary);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  for (const std::string_view name : kBulletins) {
+    EXPECT_EQ(byte_diff(fresh.at(std::string(name)), read_file(dir.path / name)), "") << name;
   }
 }
 

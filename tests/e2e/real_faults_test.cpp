@@ -162,6 +162,35 @@ TEST(RealFaults, LogCutShortDuringTheScan) {
   }
 }
 
+// Another program that puts a file of its own in a bulletin's place while the run scans (a
+// rename over it, as an editor or a sync tool saves): the run does not write over that file, and
+// says so; the other bulletins are replaced.
+TEST(RealFaults, BulletinReplacedByAnotherProgramDuringTheRun) {
+  for (const int bulletin : {0, 1}) {
+    SCOPED_TRACE(kBulletins[bulletin]);
+    TempDir work("replaced");
+    write_settings(work.path);
+    for (const std::string_view name : kBulletins) write_file(work.path / name, kOld);
+    EndlessLog log(work.path / kLogName);
+    const int pid = spawn_detached(work.path, {});
+    ASSERT_TRUE(wait_until([&] { return is_locked_elsewhere(work.path / kBulletins[2]); }));
+    const fs::path theirs = work.path / "theirs.tmp";
+    write_file(theirs, "their own bulletin\r\n");
+    fs::rename(theirs, work.path / kBulletins[bulletin]);
+    log.end();
+    EXPECT_EQ(wait_for_exit(pid), 1);
+    EXPECT_EQ(read_file(work.path / kBulletins[bulletin]), "their own bulletin\r\n");
+    for (std::size_t k = 0; k < std::size(kBulletins); ++k) {
+      if (k == static_cast<std::size_t>(bulletin)) continue;
+      EXPECT_NE(read_file(work.path / kBulletins[k]), kOld) << kBulletins[k];
+    }
+    for (const auto& entry : fs::directory_iterator(work.path)) {
+      EXPECT_EQ(entry.path().filename().string().find(".nuvik-"), std::string::npos)
+          << "left behind: " << entry.path();
+    }
+  }
+}
+
 // A bulletin that is a FIFO whose reader goes away: a failed write like any other, reported on
 // row 7 with exit 1, the other bulletins written, the terminal put back; never a silent death by
 // SIGPIPE.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -178,16 +180,24 @@ TEST(Replace, KeepsExtendedAttributes) {
   EXPECT_EQ(std::string_view(value.data(), static_cast<std::size_t>(length)), kNote);
 }
 
-// A process that holds a file with a flock, as a run in progress holds its new file.
+// A process that holds a file with a flock or an open-file-description lock, as a run in
+// progress holds its new file with both.
 struct Holder {
   int pid = -1;
-  explicit Holder(const fs::path& path) {
+  Holder(const fs::path& path, bool flock_it) {
     int ready[2];
     EXPECT_EQ(::pipe(ready), 0);
     pid = ::fork();
     if (pid == 0) {
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      (void)::flock(fd, LOCK_EX);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (flock_it) {
+        (void)::flock(fd, LOCK_EX);
+      } else {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        (void)::fcntl(fd, F_OFD_SETLK, &whole);
+      }
       (void)!::write(ready[1], "x", 1);
       ::pause();
       ::_exit(0);
@@ -244,19 +254,66 @@ TEST(Replace, ClearsOnlyTheLeftoversOfAKilledRun) {
     ASSERT_EQ(run_detached(dir.path, {}).exit_code, 0);
     EXPECT_EQ(fs::exists(fs::symlink_status(dir.path / c.file)), !c.removed);
   }
-  // One that another process holds is a run still in progress: it keeps its file.
-  TempDir dir("replace-held");
+  // One that another process holds, with either lock, is a run still in progress: it keeps its
+  // file.
+  for (const bool flock_it : {true, false}) {
+    SCOPED_TRACE(flock_it ? "held with flock" : "held with an open-file-description lock");
+    TempDir dir("replace-held");
+    fs::copy_file(sample_log("case0000"), dir.path / kLogName);
+    write_file(dir.path / "NUVIK.CFG", settings_text(kLogName, "NONE", "DOW.ASC", "NONE"));
+    write_file(dir.path / "DOW.ASC", kOld);
+    write_file(dir.path / ".DOW.ASC.nuvik-h1h2h3", "in progress");
+    {
+      const Holder holder(dir.path / ".DOW.ASC.nuvik-h1h2h3", flock_it);
+      ASSERT_EQ(run_detached(dir.path, {}).exit_code, 0);
+      EXPECT_EQ(read_file(dir.path / ".DOW.ASC.nuvik-h1h2h3"), "in progress");
+    }
+    ASSERT_EQ(run_detached(dir.path, {}).exit_code, 0);
+    EXPECT_FALSE(fs::exists(dir.path / ".DOW.ASC.nuvik-h1h2h3"));
+  }
+}
+
+// A file that reaches the size limit (ulimit -f) fails its write like a full disk: the new file
+// goes, the old bulletin stays, the run says so.
+TEST(Replace, FileSizeLimitKeepsTheOldBulletin) {
+  if (!fs::exists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit";
+  TempDir dir("replace-fsize");
   fs::copy_file(sample_log("case0000"), dir.path / kLogName);
   write_file(dir.path / "NUVIK.CFG", settings_text(kLogName, "NONE", "DOW.ASC", "NONE"));
   write_file(dir.path / "DOW.ASC", kOld);
-  write_file(dir.path / ".DOW.ASC.nuvik-h1h2h3", "in progress");
-  {
-    const Holder holder(dir.path / ".DOW.ASC.nuvik-h1h2h3");
-    ASSERT_EQ(run_detached(dir.path, {}).exit_code, 0);
-    EXPECT_EQ(read_file(dir.path / ".DOW.ASC.nuvik-h1h2h3"), "in progress");
+  const RunResult run =
+      run_detached(dir.path, {}, {}, kBinary, {"/usr/bin/prlimit", "--fsize=512", "--"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "nuvik: Error Writing DOW.ASC file for Output ...... Aborting!: File too large\n");
+  EXPECT_EQ(read_file(dir.path / "DOW.ASC"), kOld);
+  EXPECT_EQ(new_files_in(dir.path), std::vector<std::string>{});
+}
+
+// A bulletin that is a file mounted on its own name (as a container gives one) cannot be renamed
+// over: it is written in place, and the run ends well.
+TEST(Replace, AMountedBulletinIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  TempDir dir("replace-mount");
+  fs::copy_file(sample_log("case0000"), dir.path / kLogName);
+  write_file(dir.path / "NUVIK.CFG", settings_text(kLogName, "NONE", "DOW.ASC", "NONE"));
+  write_file(dir.path / "DOW.ASC", kOld);
+  write_file(dir.path / "outside.asc", kOld);
+  if (::mount((dir.path / "outside.asc").c_str(), (dir.path / "DOW.ASC").c_str(), nullptr, MS_BIND,
+              nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
   }
-  ASSERT_EQ(run_detached(dir.path, {}).exit_code, 0);
-  EXPECT_FALSE(fs::exists(dir.path / ".DOW.ASC.nuvik-h1h2h3"));
+  const RunResult run = run_detached(dir.path, {});
+  const std::string shown = read_file(dir.path / "DOW.ASC");
+  const RunResult check = run_detached(dir.path, {"--check"});
+  ::umount((dir.path / "DOW.ASC").c_str());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(shown, fresh_bulletin("DOW.ASC"));
+  EXPECT_EQ(read_file(dir.path / "outside.asc"), shown) << "written through the mount";
+  EXPECT_NE(check.out.find("plain bulletin DOW.ASC: exists, will be written over in place: a file "
+                           "is mounted on its name"),
+            std::string::npos)
+      << check.out;
 }
 
 // kill -9 at many instants of runs made slow (each read, write, sync and rename waits, and every

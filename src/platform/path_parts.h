@@ -1,0 +1,22 @@
+// The two parts of a path as the system splits it: the directory a file is in, and its own
+// name. Text only: nothing is looked up, no link followed.
+#pragma once
+
+#include <string_view>
+
+namespace nuvik::platform {
+
+// The directory part: "." for a bare name, "/" for a name in the root directory.
+[[nodiscard]] constexpr std::string_view directory_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+}
+
+// The name after the last "/" (the whole path when it has none).
+[[nodiscard]] constexpr std::string_view name_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace nuvik::platform
