@@ -13,6 +13,14 @@ namespace nuvik::platform {
   return slash == 0 ? std::string_view("/") : path.substr(0, slash);
 }
 
+// Whether a blank at the end of a file's name is part of the name. POSIX keeps it; Windows drops
+// trailing blanks (and dots) as DOS did, so there "DOW.RIP " names DOW.RIP.
+#ifdef _WIN32
+inline constexpr bool kTrailingBlanksKept = false;
+#else
+inline constexpr bool kTrailingBlanksKept = true;
+#endif
+
 // The name after the last "/" (the whole path when it has none).
 [[nodiscard]] constexpr std::string_view name_of(std::string_view path) {
   const std::size_t slash = path.rfind('/');

@@ -128,7 +128,8 @@ bool claim_target(std::array<BulletinTarget, 3>& bulletins, std::size_t index,
 // is then one that the BBS, asked for the name without it, never shows.
 void warn_of_blanks(Findings& findings, std::string_view role, std::string_view path) {
   const bool leading = !path.empty() && (path.front() == ' ' || path.front() == '\t');
-  const bool trailing = !path.empty() && (path.back() == ' ' || path.back() == '\t');
+  const bool trailing =
+      platform::kTrailingBlanksKept && !path.empty() && (path.back() == ' ' || path.back() == '\t');
   if (!leading && !trailing) return;
   Line line;
   line.text(kWarning).text(role).text(" path \"").outside(path).text("\" (");
