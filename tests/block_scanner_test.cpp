@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,39 +123,34 @@ std::string difference(const Outcome& want, const Outcome& got) {
   return {};
 }
 
-// Every event a listener hears, as text, in order.
-struct Heard {
+// Every event a listener hears, as text, in order. A segment records into a listener of its own,
+// appended in order when merged. It gives out `segments_left` of them, then no more.
+struct RecordingListener : nuvik::LogonListener {
   std::vector<std::string> events;
+  std::size_t segments_left = SIZE_MAX;
+
+  void on_logon(const nuvik::LogonEvent& event) override {
+    events.push_back("logon [" + std::string(event.line) + "] [" + std::string(event.date) + "] " +
+                     std::to_string(event.weekday));
+  }
+  void on_record_date(std::string_view date) override {
+    events.push_back("date [" + std::string(date) + "]");
+  }
+  std::unique_ptr<nuvik::LogonListener> new_segment() override {
+    if (segments_left == 0) return nullptr;
+    --segments_left;
+    return std::make_unique<RecordingListener>();
+  }
+  void merge_segment(nuvik::LogonListener& segment) override {
+    const std::vector<std::string>& part = static_cast<RecordingListener&>(segment).events;
+    events.insert(events.end(), part.begin(), part.end());
+  }
 };
 
-nuvik::LogonSink recording_sink(Heard& heard) {
-  nuvik::LogonSink sink;
-  sink.context = &heard;
-  // A segment records into a Heard of its own, appended in order when merged.
-  sink.new_segment = [](void*) -> void* { return new Heard; };
-  sink.merge_segment = [](void* context, void* segment) {
-    auto* part = static_cast<Heard*>(segment);
-    auto& whole = static_cast<Heard*>(context)->events;
-    whole.insert(whole.end(), part->events.begin(), part->events.end());
-    delete part;
-  };
-  sink.drop_segment = [](void* segment) { delete static_cast<Heard*>(segment); };
-  sink.on_logon = [](void* context, const nuvik::LogonEvent& event) {
-    static_cast<Heard*>(context)->events.push_back("logon [" + std::string(event.line) + "] [" +
-                                                   std::string(event.date) + "] " +
-                                                   std::to_string(event.weekday));
-  };
-  sink.on_record_date = [](void* context, std::string_view date) {
-    static_cast<Heard*>(context)->events.push_back("date [" + std::string(date) + "]");
-  };
-  return sink;
-}
-
 std::vector<std::string> heard_by(std::string_view log, char flag, Reader reader) {
-  Heard heard;
-  const nuvik::LogonSink sink = recording_sink(heard);
+  RecordingListener heard;
   const UseReader use(reader);
-  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &sink);
+  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &heard);
   return heard.events;
 }
 
@@ -568,31 +564,19 @@ TEST(BlockScanner, BitmapPassesAgree) {
 }
 
 // What a progress bar sees of the scan: the count at each record date and at each merge of a
-// segment, all taken while the scan runs.
-struct Watch {
-  const std::atomic<std::uint64_t>* scanned = nullptr;
+// segment, all taken while the scan runs. A segment's own dates come on other threads: only the
+// merges are watched then.
+struct WatchingListener : nuvik::LogonListener {
+  explicit WatchingListener(const std::atomic<std::uint64_t>& count) : scanned(count) {}
+  const std::atomic<std::uint64_t>& scanned;
   std::vector<std::uint64_t> seen;
-};
 
-nuvik::LogonSink watching_sink(Watch& watch) {
-  nuvik::LogonSink sink;
-  sink.context = &watch;
-  // A segment's own dates come on other threads: only the merges are watched then.
-  sink.new_segment = [](void* context) -> void* {
-    return new Watch{static_cast<Watch*>(context)->scanned, {}};
-  };
-  sink.merge_segment = [](void* context, void* segment) {
-    delete static_cast<Watch*>(segment);
-    auto* whole = static_cast<Watch*>(context);
-    whole->seen.push_back(whole->scanned->load());
-  };
-  sink.drop_segment = [](void* segment) { delete static_cast<Watch*>(segment); };
-  sink.on_record_date = [](void* context, std::string_view) {
-    auto* watch = static_cast<Watch*>(context);
-    watch->seen.push_back(watch->scanned->load());
-  };
-  return sink;
-}
+  void on_record_date(std::string_view) override { seen.push_back(scanned.load()); }
+  std::unique_ptr<nuvik::LogonListener> new_segment() override {
+    return std::make_unique<WatchingListener>(scanned);
+  }
+  void merge_segment(nuvik::LogonListener&) override { seen.push_back(scanned.load()); }
+};
 
 // The count a scan publishes grows while it runs, in one pass and in segments read by position
 // from a file alike, and ends at the log's length: a segment given up (a caller number that
@@ -634,12 +618,11 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     (void)platform::read_line_piece(reader, first);
     std::atomic<std::uint64_t> scanned{platform::reader_offset(reader)};
     const std::uint64_t header = scanned.load();
-    Watch watch{&scanned, {}};
-    const nuvik::LogonSink sink = watching_sink(watch);
+    WatchingListener watch(scanned);
     nuvik::CallerTally tally;
     {
       const UseReader use(row.reader);
-      EXPECT_TRUE(nuvik::scan_callers_log(reader, false, tally, &sink, true, &scanned));
+      EXPECT_TRUE(nuvik::scan_callers_log(reader, false, tally, &watch, true, &scanned));
     }
     if (fd >= 0) ::close(fd);
     if (row.reader != Reader::block) {
@@ -668,30 +651,30 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
   }
 }
 
-// A listener takes part in a segmented scan only with all three segment hooks: without the one
-// that frees a given-up segment's context, that context would leak.
-TEST(BlockScanner, ListenerLackingASegmentHookKeepsTheScanSerial) {
+// A listener takes part in a segmented scan only when it gives a listener for every segment;
+// one that gives none, or runs out of them, keeps the scan in one pass and hears it all.
+TEST(BlockScanner, ListenerWithoutSegmentsKeepsTheScanSerial) {
   const std::string log = generated(3, 200'000);
   const std::vector<std::string> want = heard_by(log, 'Y', Reader::exact);
-  using Strip = void (*)(nuvik::LogonSink&);
-  const std::pair<const char*, Strip> cases[] = {
-      {"all three", [](nuvik::LogonSink&) {}},
-      {"no new_segment", [](nuvik::LogonSink& sink) { sink.new_segment = nullptr; }},
-      {"no merge_segment", [](nuvik::LogonSink& sink) { sink.merge_segment = nullptr; }},
-      {"no drop_segment", [](nuvik::LogonSink& sink) { sink.drop_segment = nullptr; }},
+  struct Case {
+    const char* name;
+    std::size_t segments;  // segment listeners it gives out
+    bool in_segments;
   };
-  for (const auto& [name, strip] : cases) {
-    SCOPED_TRACE(name);
-    Heard heard;
-    nuvik::LogonSink sink = recording_sink(heard);
-    strip(sink);
+  const Case cases[] = {
+      {"one for every segment", SIZE_MAX, true},
+      {"none", 0, false},
+      {"two, then no more", 2, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    RecordingListener heard;
+    heard.segments_left = row.segments;
     {
       const UseReader use(Reader::segments_small);
-      (void)scan_support::scan_log(log, 'Y', true, &sink);
+      (void)scan_support::scan_log(log, 'Y', true, &heard);
     }
-    EXPECT_EQ(nuvik::scan::segments_merged_last() > 0, sink.drop_segment != nullptr &&
-                                                           sink.new_segment != nullptr &&
-                                                           sink.merge_segment != nullptr);
+    EXPECT_EQ(nuvik::scan::segments_merged_last() > 0, row.in_segments);
     EXPECT_EQ(heard.events, want);
   }
 }

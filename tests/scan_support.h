@@ -30,7 +30,7 @@ inline std::string console_row(int row) {
 
 // `flag` is the settings' line-6 byte ('\0' for none); `numbers_shown` as the run passes it.
 inline ScanResult scan_log(std::string_view log, char flag = 'Y', bool block_scanner = true,
-                           const nuvik::LogonSink* sink = nullptr, bool numbers_shown = true) {
+                           nuvik::LogonListener* listener = nullptr, bool numbers_shown = true) {
   // The readers may look a little past the end of their text: give them slack.
   std::string storage(log);
   storage.append(nuvik::platform::kReadSlack, '\0');
@@ -46,7 +46,7 @@ inline ScanResult scan_log(std::string_view log, char flag = 'Y', bool block_sca
   nuvik::read_log_header(first.view(), result.tally);
   nuvik::scan::use_block_scanner(block_scanner);
   result.ok = nuvik::scan_callers_log(reader, nuvik::excludes_local_logons(settings), result.tally,
-                                      sink, numbers_shown);
+                                      listener, numbers_shown);
   nuvik::scan::use_block_scanner(true);
   result.progress_row = console_row(nuvik::scan::kProgressRow);
   return result;

@@ -349,7 +349,8 @@ struct BlockRun {
   std::size_t size;  // of the block
   bool exclude_local;
   const bool numbers_shown;
-  const LogonSink* const sink;
+  LogonListener* const listener;
+  const bool hears_dates;
   rules::RecordState record;
   std::size_t second_start = 0;  // where the awaited second line starts
   std::size_t second_end = 0;    // and where it ends (kNowhere: in the next block)
@@ -369,7 +370,8 @@ struct BlockRun {
         size(block_size),
         exclude_local(scan_state.exclude_local),
         numbers_shown(scan_state.numbers_shown),
-        sink(scan_state.sink),
+        listener(scan_state.listener),
+        hears_dates(scan_state.hears_dates),
         record(scan_state.record),
         date_at(scan_state.tally->to_date.bytes.data()),
         date_length(scan_state.tally->to_date.length),
@@ -454,9 +456,7 @@ struct BlockRun {
       } else {
         run.set_date(run.offset_of(date.data()), date.size());
       }
-      if (run.sink != nullptr && run.sink->on_record_date != nullptr) {
-        run.sink->on_record_date(run.sink->context, {run.date_at, run.date_length});
-      }
+      if (run.hears_dates) run.listener->on_record_date({run.date_at, run.date_length});
     }
     [[gnu::always_inline]] void no_record_date() { run.clear_date(); }
     [[gnu::always_inline]] void take_from_date() { run.take_from_date(); }
@@ -464,17 +464,16 @@ struct BlockRun {
     void end_without_second_line() {}
     [[gnu::always_inline]] void count(std::string_view logon) {
       ++run.counts[static_cast<std::size_t>(run.weekday)];
-      if (run.sink != nullptr && run.sink->on_logon != nullptr) run.tell_logon(logon);
+      if (run.listener != nullptr) run.tell_logon(logon);
     }
   };
 
   void tell_logon(std::string_view logon) const {
     const std::size_t begin = line_start(store.line_ends.data(), offset_of(logon.data()));
     const char* const end = logon.data() + logon.size();
-    sink->on_logon(sink->context,
-                   LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
-                              {date_at, date_length},
-                              weekday});
+    listener->on_logon(LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
+                                  {date_at, date_length},
+                                  weekday});
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.

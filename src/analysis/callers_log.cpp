@@ -104,11 +104,11 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
 }
 
 bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink, bool numbers_shown,
+                      LogonListener* listener, bool numbers_shown,
                       std::atomic<std::uint64_t>* scanned_bytes) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
-  scan::begin_scan(state, tally, &screen, exclude_local, sink);
+  scan::begin_scan(state, tally, &screen, exclude_local, listener);
   state.numbers_shown = numbers_shown;
   state.scanned_total = scanned_bytes;
   // The part of a large log that is there now goes to threads; what is appended meanwhile, the

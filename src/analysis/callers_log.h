@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/caller_tally.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
 #include "platform/text_stream.h"
 
 namespace nuvik {
@@ -23,15 +23,15 @@ inline constexpr std::string_view kLogCutShortCause =
 void read_log_header(std::string_view first_line, CallerTally& tally);
 
 // Reads the callers log from its second line to its end (as the file is found while reading)
-// and fills the tally; local logons are left out of the count when `exclude_local`. `sink`, when
-// given, hears of every record date and counted logon. `numbers_shown` false when no terminal
+// and fills the tally; local logons are left out of the count when `exclude_local`. `listener`,
+// when given, hears of every record date and counted logon. `numbers_shown` false when no terminal
 // will ever show the console: the caller numbers then stay off its progress row.
 // `scanned_bytes`, when given, grows by the raw bytes of the log the scan has gone through, a
 // block at a time on every thread that scans, for a progress bar painted by another thread. False
 // on a read error, or when the log was cut short under the scan (log.cut_short): the tally is
 // then incomplete.
 bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink = nullptr, bool numbers_shown = true,
+                      LogonListener* listener = nullptr, bool numbers_shown = true,
                       std::atomic<std::uint64_t>* scanned_bytes = nullptr);
 
 }  // namespace nuvik

@@ -6,11 +6,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "analysis/calendar.h"
 #include "analysis/caller_tally.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
 #include "platform/command_line.h"
 
 namespace nuvik {
@@ -97,12 +98,29 @@ struct DayLedger {
   std::atomic<bool> in_use = false;  // a segment ledger of the pool, taken
 };
 
-// Segments of a parallel scan take their ledgers from a fixed pool of this many, given back at
-// their merge; new_segment gives null when all are in use.
+// Segments of a parallel scan take their ledgers from a fixed pool of this many, each given back
+// when its segment's listener goes (merged or not); new_segment gives null when all are in use.
 inline constexpr std::size_t kLedgerSegments = 32;
 
 // The listener that fills `ledger` (which must start empty) from the scan.
-[[nodiscard]] LogonSink day_ledger_sink(DayLedger& ledger);
+class DayLedgerListener final : public LogonListener {
+ public:
+  explicit DayLedgerListener(DayLedger& ledger) : ledger_(ledger) {}
+  ~DayLedgerListener() override;
+  DayLedgerListener(const DayLedgerListener&) = delete;
+  DayLedgerListener& operator=(const DayLedgerListener&) = delete;
+
+  void on_logon(const LogonEvent& event) override;
+  void on_record_date(std::string_view date) override;
+  [[nodiscard]] std::unique_ptr<LogonListener> new_segment() override;
+  void merge_segment(LogonListener& segment) override;
+
+ private:
+  struct FromPool {};
+  DayLedgerListener(DayLedger& ledger, FromPool) : ledger_(ledger), pooled_(true) {}
+  DayLedger& ledger_;
+  bool pooled_ = false;  // a segment's ledger, given back to the pool with its listener
+};
 // Empties a ledger for another scan.
 void clear_day_ledger(DayLedger& ledger);
 

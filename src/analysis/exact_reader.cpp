@@ -66,10 +66,7 @@ struct PieceEffects {
   void caller_line(std::string_view number) { show_caller_number(state, number); }
   void record_date(std::string_view date) {
     set_to_date(state, date);
-    const LogonSink* const sink = state.sink;
-    if (sink != nullptr && sink->on_record_date != nullptr) {
-      sink->on_record_date(sink->context, state.tally->to_date.view());
-    }
+    if (state.hears_dates) state.listener->on_record_date(state.tally->to_date.view());
   }
   void no_record_date() { set_to_date(state, {}); }
   void take_from_date() {
@@ -86,10 +83,8 @@ struct PieceEffects {
   }
   void count(std::string_view) {
     count_logon(state);
-    const LogonSink* const sink = state.sink;
-    if (sink != nullptr && sink->on_logon != nullptr) {
-      sink->on_logon(sink->context,
-                     LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
+    if (state.listener != nullptr) {
+      state.listener->on_logon(LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
     }
   }
 };
@@ -121,9 +116,10 @@ int weekday_of_current(ScanState& state, std::string_view date) {
 }
 
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
-                bool exclude_local, const LogonSink* sink) {
+                bool exclude_local, LogonListener* listener) {
   state.tally = &tally;
-  state.sink = sink;
+  state.listener = listener;
+  state.hears_dates = listener != nullptr && listener->hears_record_dates();
   state.screen = screen;
   state.needs_console = false;
   state.numbers_shown = true;

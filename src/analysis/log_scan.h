@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "analysis/caller_tally.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
 #include "analysis/record_rules.h"
 #include "platform/console.h"
 #include "platform/text_stream.h"
@@ -65,7 +65,8 @@ PackedDate pack_date(std::string_view date);
 
 struct ScanState {
   CallerTally* tally = nullptr;
-  const LogonSink* sink = nullptr;  // null: nobody beyond the tally listens
+  LogonListener* listener = nullptr;  // null: nobody beyond the tally listens
+  bool hears_dates = false;           // the listener hears record dates
   // The console, or null for a segment scanned on a thread of its own, which keeps its progress
   // row here for the merge and never touches the screen.
   platform::ConsoleScreen* screen = nullptr;
@@ -104,7 +105,7 @@ struct ScanState {
 
 // Starts a scan into `tally`; `screen` null for a segment (see ScanState::screen).
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
-                bool exclude_local, const LogonSink* sink = nullptr);
+                bool exclude_local, LogonListener* listener = nullptr);
 
 // Reads the log from where it stands to its end (or to a Ctrl-Z), block by block and piece by
 // piece. Leaves the end of the log (finish_scan) to the caller, as a segment has none.

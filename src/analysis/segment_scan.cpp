@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -176,7 +177,7 @@ struct SegmentResult {
   bool failed = false;
   int error = 0;
   bool cut_short = false;  // the log ended inside the segment: it was cut short meanwhile
-  LogonSink sink{};
+  std::unique_ptr<LogonListener> listener;  // the segment's own, while it is not merged
   bool done = false;
 };
 
@@ -215,8 +216,7 @@ void scan_segment(const Source& source, const Segment& segment, const ScanState&
                  static_cast<std::size_t>(segment.end - segment.begin)})
           : platform::text_reader_for_range(source.fd, segment.begin, segment.end, buffer);
   ScanState state;
-  begin_scan(state, result.tally, nullptr, whole.exclude_local,
-             whole.sink != nullptr ? &result.sink : nullptr);
+  begin_scan(state, result.tally, nullptr, whole.exclude_local, result.listener.get());
   state.numbers_shown = whole.numbers_shown;
   state.scanned_total = whole.scanned_total;
   scan_stream(state, reader);
@@ -293,7 +293,7 @@ bool merge(ScanState& state, const SegmentResult& result) {
   std::copy_n(result.progress.begin(), result.progress_reach, state.progress.begin());
   if (result.progress_reach > 0) state.progress_last = result.progress_last;
   state.progress_reach = std::max(state.progress_reach, result.progress_reach);
-  if (state.sink != nullptr) state.sink->merge_segment(state.sink->context, result.sink.context);
+  if (state.listener != nullptr) state.listener->merge_segment(*result.listener);
   return true;
 }
 
@@ -321,13 +321,6 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   g_segments_merged = 0;
   // A segment size set by a test makes the scan go to segments whatever the log and machine.
   const bool tuned = tuned_segment_bytes() != 0;
-  // A listener takes part only with all three: a context it could not free would leak whenever
-  // a segment is given up.
-  if (state.sink != nullptr &&
-      (state.sink->new_segment == nullptr || state.sink->merge_segment == nullptr ||
-       state.sink->drop_segment == nullptr)) {
-    return SegmentsResult::not_used;
-  }
   Source source;
   if (log.fd >= 0) {
     // Only a file that holds still where it is: a pipe's bytes come once, in order.
@@ -355,8 +348,9 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   // A listener holds a context for each segment until it is merged: then one segment a thread,
   // on at most kMostListenedThreads, keeps its memory in bounds.
   const std::uint64_t segments_wanted =
-      state.sink != nullptr ? static_cast<std::uint64_t>(std::min(threads, kMostListenedThreads))
-                            : static_cast<std::uint64_t>(threads) * kSegmentsPerThread;
+      state.listener != nullptr
+          ? static_cast<std::uint64_t>(std::min(threads, kMostListenedThreads))
+          : static_cast<std::uint64_t>(threads) * kSegmentsPerThread;
   const std::uint64_t target =
       tuned ? tuned_segment_bytes() : std::max(kSmallestSegment, span / segments_wanted);
   static Plan plan;
@@ -366,14 +360,12 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
   static std::array<SegmentResult, kMostSegments> results;
   for (std::size_t k = 0; k < plan.count; ++k) {
     results[k] = SegmentResult{};
-    if (state.sink == nullptr) continue;
-    results[k].sink = *state.sink;
-    results[k].sink.context = state.sink->new_segment(state.sink->context);
-    if (results[k].sink.context != nullptr) continue;
-    // The listener has no room for this many: the serial scan reads it all.
-    for (std::size_t given = 0; given < k; ++given) {
-      state.sink->drop_segment(results[given].sink.context);
-    }
+    if (state.listener == nullptr) continue;
+    results[k].listener = state.listener->new_segment();
+    if (results[k].listener != nullptr) continue;
+    // The listener has no room for this many, or cannot hear in segments: the serial scan reads
+    // it all.
+    for (std::size_t given = 0; given < k; ++given) results[given].listener.reset();
     return SegmentsResult::not_used;
   }
   Work work;
@@ -426,11 +418,7 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
     state.scanned_total->fetch_sub(unmerged, std::memory_order_relaxed);
   }
   // Segments not merged are dropped with whatever they hold.
-  if (state.sink != nullptr) {
-    for (std::size_t k = merged; k < plan.count; ++k) {
-      state.sink->drop_segment(results[k].sink.context);
-    }
-  }
+  for (std::size_t k = 0; k < plan.count; ++k) results[k].listener.reset();
   if (outcome == SegmentsResult::ended_at_ctrl_z) {
     platform::end_at_ctrl_z(log);
   } else if (outcome == SegmentsResult::done && !move_to(log, source, resume_at)) {

@@ -443,9 +443,10 @@ void run_bulletins(int argc, char** argv) {
   // Counts per real day, made only for a window: they are large, and most runs have none.
   const bool windowed = window_options.request.active();
   const std::unique_ptr<DayLedger> ledger = windowed ? std::make_unique<DayLedger>() : nullptr;
-  const LogonSink ledger_sink = windowed ? day_ledger_sink(*ledger) : LogonSink{};
+  const std::unique_ptr<DayLedgerListener> listener =
+      windowed ? std::make_unique<DayLedgerListener>(*ledger) : nullptr;
   if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
-                        windowed ? &ledger_sink : nullptr, console_shown)) {
+                        listener.get(), console_shown)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(read_failure(run));
   }

@@ -92,12 +92,12 @@ PassResult open_log(std::string_view path, LogFile& log) {
 }
 
 // One read of the log as the bulletins read it: the first line to the header rule, the rest to
-// the scan, with `sink` listening. A read after the first starts again at the file's start; with
+// the scan, `listener` listening. A read after the first starts again at the file's start; with
 // `bound` it stops where the first read did, on one thread (the segmented scan reads a file to
 // its end as found): at the first read's end, or at the Ctrl-Z that ended it, wherever the first
 // read's own reader then stood.
-PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, CallerTally& tally,
-                    const PassEnd* bound = nullptr) {
+PassResult read_log(LogFile& log, const PassPlan& plan, LogonListener&& listener,
+                    CallerTally& tally, const PassEnd* bound = nullptr) {
   static std::array<char, kLogBuffer + platform::kReadSlack> buffer;
   PassResult result;
   const int fd = log.file.fd;
@@ -125,7 +125,7 @@ PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, C
     read_log_header(first_line.view(), tally);
     done.store(platform::reader_offset(reader), std::memory_order_relaxed);
     // The statistics never show the console: no caller numbers on its progress row.
-    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink, false, &done);
+    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &listener, false, &done);
   }
   stop_progress(progress);
   ++log.passes;
@@ -203,7 +203,7 @@ PassResult rank_in_parts(LogFile& log, const PassPlan& plan, const PassEnd& firs
     std::unique_ptr<StatsTally> tally;
     const auto begin = [&] {
       tally = new_stats_tally(window, part.modulus, part.residue);
-      return stats_sink(*tally);
+      return StatsListener(*tally);
     };
     CallerTally ignored;
     PassPlan part_plan = plan;
@@ -313,7 +313,7 @@ int run_stats(int argc, const char* const* argv) {
     // scan take threads, as the main pass does.
     const auto ledger = std::make_unique<DayLedger>();
     CallerTally ignored;
-    const PassResult first = read_log(log, plan, day_ledger_sink(*ledger), ignored);
+    const PassResult first = read_log(log, plan, DayLedgerListener(*ledger), ignored);
     if (!first.ok) {
       report_failure(path, first);
       return kExitLogFailure;
@@ -326,7 +326,7 @@ int run_stats(int argc, const char* const* argv) {
   std::unique_ptr<StatsTally> tally;
   const auto begin = [&] {
     tally = new_stats_tally(window);
-    return stats_sink(*tally);
+    return StatsListener(*tally);
   };
   CallerTally bulletin;
   const bool main_pass_first = log.passes == 0;

@@ -193,27 +193,6 @@ void take_later(DaySeen& whole, const DaySeen& later) {
   if (later.day != kNoDay && (whole.day == kNoDay || later.day > whole.day)) whole = later;
 }
 
-void on_logon(void* context, const LogonEvent& event) {
-  add_logon(*static_cast<StatsTally*>(context), event);
-}
-void on_record_date(void* context, std::string_view date) {
-  add_record_date(*static_cast<StatsTally*>(context), date);
-}
-void* on_new_segment(void* context) {
-  StatsTally& whole = *static_cast<StatsTally*>(context);
-  std::unique_ptr<StatsTally> segment =
-      new_stats_tally(whole.window, whole.names.parts, whole.names.residue);
-  share_budget(segment->names, whole.segment_names);
-  return segment.release();
-}
-// Neither a merge nor a drop gives a segment's room back: whether a pass overflows then depends
-// only on the names of its segments, never on which of them ran at once.
-void on_merge_segment(void* context, void* segment) {
-  const std::unique_ptr<StatsTally> part(static_cast<StatsTally*>(segment));
-  merge_stats(*static_cast<StatsTally*>(context), *part);
-}
-void on_drop_segment(void* segment) { delete static_cast<StatsTally*>(segment); }
-
 // `wanted` taken from `pool`, or nothing when it has less left. Never a part: a segment that got
 // a part might fit its names into it where a whole chunk would have left another short, and
 // which segment asked first would then decide whether the pass overflows.
@@ -265,15 +244,23 @@ std::unique_ptr<StatsTally> new_stats_tally(const DateWindow& window, std::uint6
   return tally;
 }
 
-LogonSink stats_sink(StatsTally& tally) {
-  LogonSink sink;
-  sink.context = &tally;
-  sink.on_logon = on_logon;
-  if (tally.window.active) sink.on_record_date = on_record_date;
-  sink.new_segment = on_new_segment;
-  sink.merge_segment = on_merge_segment;
-  sink.drop_segment = on_drop_segment;
-  return sink;
+void StatsListener::on_logon(const LogonEvent& event) { add_logon(*tally_, event); }
+
+void StatsListener::on_record_date(std::string_view date) { add_record_date(*tally_, date); }
+
+std::unique_ptr<LogonListener> StatsListener::new_segment() {
+  StatsTally& whole = *tally_;
+  auto segment = std::make_unique<StatsListener>(*tally_);
+  segment->own_ = new_stats_tally(whole.window, whole.names.parts, whole.names.residue);
+  segment->tally_ = segment->own_.get();
+  share_budget(segment->tally_->names, whole.segment_names);
+  return segment;
+}
+
+// Neither a merge nor a drop gives a segment's room back: whether a pass overflows then depends
+// only on the names of its segments, never on which of them ran at once.
+void StatsListener::merge_segment(LogonListener& segment) {
+  merge_stats(*tally_, *static_cast<StatsListener&>(segment).tally_);
 }
 
 LogonFields read_logon_fields(std::string_view line) {

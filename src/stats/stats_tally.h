@@ -14,7 +14,7 @@
 #include "analysis/calendar.h"
 #include "analysis/caller_tally.h"
 #include "analysis/date_window.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
 
 namespace nuvik::stats {
 
@@ -114,8 +114,21 @@ struct StatsTally {
 
 // The listener that fills `tally`. Record dates are listened to only when a window is active
 // (they give its title dates). Segments of a parallel scan get tallies of their own, with the
-// same window and part, merged back in log order.
-[[nodiscard]] LogonSink stats_sink(StatsTally& tally);
+// same window and part and a share of the pass's names room, merged back in log order.
+class StatsListener final : public LogonListener {
+ public:
+  explicit StatsListener(StatsTally& tally) : tally_(&tally) {}
+
+  void on_logon(const LogonEvent& event) override;
+  void on_record_date(std::string_view date) override;
+  [[nodiscard]] bool hears_record_dates() const override { return tally_->window.active; }
+  [[nodiscard]] std::unique_ptr<LogonListener> new_segment() override;
+  void merge_segment(LogonListener& segment) override;
+
+ private:
+  std::unique_ptr<StatsTally> own_;  // a segment's tally, which its listener owns
+  StatsTally* tally_;
+};
 
 // One logon into the tally, as the listener does it; garbage lines count under "?" buckets.
 void add_logon(StatsTally& tally, const LogonEvent& event);

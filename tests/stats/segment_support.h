@@ -4,6 +4,7 @@
 // scan does. Needs only the core.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ namespace segment_support {
 
 // Reads `text` as a whole log or as a segment of one (no header line).
 inline void scan_text(std::string_view text, bool whole_log, bool exclude_local,
-                      nuvik::CallerTally& tally, const nuvik::LogonSink& sink) {
+                      nuvik::CallerTally& tally, nuvik::LogonListener& listener) {
   std::string storage(text);
   storage.append(nuvik::platform::kReadSlack, '\0');
   nuvik::platform::TextReader reader =
@@ -25,7 +26,7 @@ inline void scan_text(std::string_view text, bool whole_log, bool exclude_local,
     (void)nuvik::platform::read_line_piece(reader, first);
     nuvik::read_log_header(first.view(), tally);
   }
-  (void)nuvik::scan_callers_log(reader, exclude_local, tally, &sink);
+  (void)nuvik::scan_callers_log(reader, exclude_local, tally, &listener);
 }
 
 // Where the log's caller records start, as the record rules see them: a line with "CALLER #"
@@ -48,11 +49,11 @@ inline std::vector<std::size_t> record_starts(std::string_view log) {
   return starts;
 }
 
-// The listener's contexts as a parallel scan would use them: the log cut before every
-// `every`-th record, each part scanned into a fresh segment context from new_segment, and the
-// segments merged into `sink`'s own context in log order.
-inline void scan_in_segments(std::string_view log, const nuvik::LogonSink& sink, std::size_t every,
-                             bool exclude_local = false) {
+// The listener's segments as a parallel scan would use them: the log cut before every
+// `every`-th record, each part scanned into a fresh segment listener from new_segment, and the
+// segments merged into `listener` in log order.
+inline void scan_in_segments(std::string_view log, nuvik::LogonListener& listener,
+                             std::size_t every, bool exclude_local = false) {
   std::vector<std::size_t> cuts;
   const std::vector<std::size_t> starts = record_starts(log);
   for (std::size_t k = 0; k < starts.size(); k += every) cuts.push_back(starts[k]);
@@ -60,12 +61,10 @@ inline void scan_in_segments(std::string_view log, const nuvik::LogonSink& sink,
   std::size_t begin = 0;
   for (const std::size_t cut : cuts) {
     if (cut < begin) continue;
-    void* segment = sink.new_segment(sink.context);
-    nuvik::LogonSink part = sink;
-    part.context = segment;
+    const std::unique_ptr<nuvik::LogonListener> part = listener.new_segment();
     nuvik::CallerTally ignored;
-    scan_text(log.substr(begin, cut - begin), begin == 0, exclude_local, ignored, part);
-    sink.merge_segment(sink.context, segment);
+    scan_text(log.substr(begin, cut - begin), begin == 0, exclude_local, ignored, *part);
+    listener.merge_segment(*part);
     begin = cut;
   }
 }

@@ -30,7 +30,8 @@ inline StatsScan scan_stats(std::string_view log, const nuvik::DateWindow& windo
                             bool exclude_local = false) {
   StatsScan scan;
   scan.tally = nuvik::stats::new_stats_tally(window);
-  scan_text(log, true, exclude_local, scan.bulletin, nuvik::stats::stats_sink(*scan.tally));
+  nuvik::stats::StatsListener listener(*scan.tally);
+  scan_text(log, true, exclude_local, scan.bulletin, listener);
   return scan;
 }
 
@@ -39,7 +40,8 @@ inline StatsScan scan_stats_in_segments(std::string_view log, std::size_t every,
                                         bool exclude_local = false) {
   StatsScan scan;
   scan.tally = nuvik::stats::new_stats_tally(window);
-  scan_in_segments(log, nuvik::stats::stats_sink(*scan.tally), every, exclude_local);
+  nuvik::stats::StatsListener listener(*scan.tally);
+  scan_in_segments(log, listener, every, exclude_local);
   return scan;
 }
 

@@ -452,16 +452,14 @@ TEST(StatsTally, SegmentsMeetingTheSameCallers) {
       part += "CALLER #1\nN" + std::to_string(n) + " called at 12 using Node 1\n";
     }
     const auto whole = nuvik::stats::new_stats_tally({});
-    const nuvik::LogonSink sink = nuvik::stats::stats_sink(*whole);
-    std::vector<void*> segments;
-    for (std::size_t k = 0; k < kSegments; ++k) segments.push_back(sink.new_segment(sink.context));
-    for (void* segment : segments) {
-      nuvik::LogonSink own = sink;
-      own.context = segment;
+    nuvik::stats::StatsListener listener(*whole);
+    std::vector<std::unique_ptr<nuvik::LogonListener>> segments;
+    for (std::size_t k = 0; k < kSegments; ++k) segments.push_back(listener.new_segment());
+    for (const auto& segment : segments) {
       nuvik::CallerTally ignored;
-      stats_support::scan_text(part, false, false, ignored, own);
+      stats_support::scan_text(part, false, false, ignored, *segment);
     }
-    for (void* segment : segments) sink.merge_segment(sink.context, segment);
+    for (const auto& segment : segments) listener.merge_segment(*segment);
     EXPECT_EQ(whole->names.overflowed, row.overflowed);
     EXPECT_FALSE(whole->names.full);
     EXPECT_EQ(whole->total, static_cast<std::int64_t>(kSegments * row.callers));
