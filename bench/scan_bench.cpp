@@ -44,7 +44,10 @@ void scan(benchmark::State& state, Reader reader, char flag, bool shown = true) 
     nuvik::LineText first;
     (void)nuvik::platform::read_line_piece(text, first);
     nuvik::read_log_header(first.view(), tally);
-    benchmark::DoNotOptimize(nuvik::scan_callers_log(text, flag == 'N', tally, nullptr, shown));
+    nuvik::ScanOptions options;
+    options.exclude_local = flag == 'N';
+    options.numbers_shown = shown;
+    benchmark::DoNotOptimize(nuvik::scan_callers_log(text, tally, options));
     total = tally.total;
   }
   nuvik::scan::use_block_scanner(true);

@@ -35,17 +35,16 @@ constexpr std::array<Reader, 2> kBlockReaders = {Reader::block, Reader::block_po
 constexpr std::array<Reader, 4> kAllFastReaders = {Reader::block, Reader::block_portable,
                                                    Reader::segments_small, Reader::segments_large};
 
-// Sets the reader up for one scan and puts everything back afterwards.
+// Sets the reader up for one scan and puts everything back afterwards; `tuning` is the
+// segmented scan's for the scan.
 struct UseReader {
   explicit UseReader(Reader reader) {
     nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
-    if (reader == Reader::segments_small) nuvik::scan::set_segment_tuning({97, 3, 0});
-    if (reader == Reader::segments_large) nuvik::scan::set_segment_tuning({4096, 2, 0});
+    if (reader == Reader::segments_small) tuning = {97, 3, 0};
+    if (reader == Reader::segments_large) tuning = {4096, 2, 0};
   }
-  ~UseReader() {
-    nuvik::scan::use_portable_bitmaps(false);
-    nuvik::scan::set_segment_tuning({});
-  }
+  ~UseReader() { nuvik::scan::use_portable_bitmaps(false); }
+  nuvik::SegmentTuning tuning;
   UseReader(const UseReader&) = delete;
   UseReader& operator=(const UseReader&) = delete;
 };
@@ -74,14 +73,16 @@ struct Outcome {
   int cursor_column = 0;
   int cursor_row = 0;
   int bells = 0;
+  std::size_t segments_merged = 0;
 };
 
 Outcome scan(std::string_view log, char flag, Reader reader, bool numbers_shown = true) {
   const UseReader use(reader);
   const int bells_before = platform::console().bells_rung;
-  const auto result =
-      scan_support::scan_log(log, flag, reader != Reader::exact, nullptr, numbers_shown);
+  const auto result = scan_support::scan_log(log, flag, reader != Reader::exact, nullptr,
+                                             numbers_shown, use.tuning);
   Outcome outcome;
+  outcome.segments_merged = result.segments_merged;
   outcome.tally = result.tally;
   outcome.ok = result.ok;
   for (int k = 0; k < 4; ++k) outcome.rows[k] = scan_support::console_row(13 + k);
@@ -150,7 +151,7 @@ struct RecordingListener : nuvik::LogonListener {
 std::vector<std::string> heard_by(std::string_view log, char flag, Reader reader) {
   RecordingListener heard;
   const UseReader use(reader);
-  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &heard);
+  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &heard, true, use.tuning);
   return heard.events;
 }
 
@@ -222,8 +223,7 @@ TEST(BlockScanner, GeneratedLogsReadAsExactly) {
       const std::string log = generated(seed, bytes);
       expect_same_as_exact(log);
       // The segmented scan must really cut such logs.
-      (void)scan(log, 'Y', Reader::segments_small);
-      EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
+      EXPECT_GE(scan(log, 'Y', Reader::segments_small).segments_merged, 2u);
       // The block scanner must really be doing the work on such logs.
       EXPECT_TRUE(
           fast_run(std::string_view(log).substr(0, log.rfind('\n', kBlockBytes - 1) + 1)).taken);
@@ -605,6 +605,7 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     std::array<char, 192 * 1024 + platform::kReadSlack> buffer;
     int fd = -1;
     platform::TextReader reader;
+    const scan_support::MemorySource memory({storage.data(), row.log.size()});
     if (row.from_file) {
       const std::string path = ::testing::TempDir() + "block_scanner_test.LOG";
       std::ofstream(path, std::ios::binary) << row.log;
@@ -620,21 +621,28 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     const std::uint64_t header = scanned.load();
     WatchingListener watch(scanned);
     nuvik::CallerTally tally;
+    std::size_t merged = 0;
     {
       const UseReader use(row.reader);
-      EXPECT_TRUE(nuvik::scan_callers_log(reader, false, tally, &watch, true, &scanned));
+      nuvik::ScanOptions options;
+      options.listener = &watch;
+      options.scanned_bytes = &scanned;
+      options.tuning = use.tuning;
+      if (!row.from_file) options.segment_source = &memory;
+      options.segments_merged = &merged;
+      EXPECT_TRUE(nuvik::scan_callers_log(reader, tally, options));
     }
     if (fd >= 0) ::close(fd);
     if (row.reader != Reader::block) {
-      EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
+      EXPECT_GE(merged, 2u);
     }
     // The bell's segment and those after it are read again in order: fewer are merged than
     // from the same log without the bell, so the count given back is really tried.
     if (row.reader == Reader::segments_small) {
       if (&row.log == &plain) {
-        merged_without_bell = nuvik::scan::segments_merged_last();
+        merged_without_bell = merged;
       } else {
-        EXPECT_LT(nuvik::scan::segments_merged_last(), merged_without_bell);
+        EXPECT_LT(merged, merged_without_bell);
       }
     }
     EXPECT_EQ(scanned.load(), row.log.size());
@@ -670,11 +678,9 @@ TEST(BlockScanner, ListenerWithoutSegmentsKeepsTheScanSerial) {
     SCOPED_TRACE(row.name);
     RecordingListener heard;
     heard.segments_left = row.segments;
-    {
-      const UseReader use(Reader::segments_small);
-      (void)scan_support::scan_log(log, 'Y', true, &heard);
-    }
-    EXPECT_EQ(nuvik::scan::segments_merged_last() > 0, row.in_segments);
+    const UseReader use(Reader::segments_small);
+    const auto result = scan_support::scan_log(log, 'Y', true, &heard, true, use.tuning);
+    EXPECT_EQ(result.segments_merged > 0, row.in_segments);
     EXPECT_EQ(heard.events, want);
   }
 }

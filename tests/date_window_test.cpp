@@ -150,12 +150,15 @@ const std::string kLog =
 struct LedgerRun {
   nuvik::CallerTally whole;
   std::unique_ptr<nuvik::DayLedger> ledger = std::make_unique<nuvik::DayLedger>();
+  std::size_t segments_merged = 0;
 };
 
-LedgerRun ledger_of(std::string_view log, bool exclude_local) {
+LedgerRun ledger_of(std::string_view log, bool exclude_local,
+                    const nuvik::SegmentTuning& tuning = {}) {
   LedgerRun run;
   nuvik::DayLedgerListener listener(*run.ledger);
-  segment_support::scan_text(log, true, exclude_local, run.whole, listener);
+  run.segments_merged =
+      segment_support::scan_text(log, true, exclude_local, run.whole, listener, tuning);
   return run;
 }
 
@@ -324,10 +327,8 @@ TEST(DateWindow, SegmentedScanKeepsTheLedgerOfOnePass) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
-    nuvik::scan::set_segment_tuning({log.size() / row.segments, 3, 0});
-    const LedgerRun cut = ledger_of(log, false);
-    const std::size_t merged = nuvik::scan::segments_merged_last();
-    nuvik::scan::set_segment_tuning({});
+    const LedgerRun cut = ledger_of(log, false, {log.size() / row.segments, 3, 0});
+    const std::size_t merged = cut.segments_merged;
     if (row.merged) {
       EXPECT_GE(merged, 2u);
     } else {

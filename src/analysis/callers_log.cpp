@@ -103,17 +103,15 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
   note_scanned(state, log, noted);
 }
 
-bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      LogonListener* listener, bool numbers_shown,
-                      std::atomic<std::uint64_t>* scanned_bytes) {
+bool scan_callers_log(platform::TextReader& log, CallerTally& tally, const ScanOptions& options) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
-  scan::begin_scan(state, tally, &screen, exclude_local, listener);
-  state.numbers_shown = numbers_shown;
-  state.scanned_total = scanned_bytes;
+  scan::begin_scan(state, tally, &screen, options.exclude_local, options.listener);
+  state.numbers_shown = options.numbers_shown;
+  state.scanned_total = options.scanned_bytes;
   // The part of a large log that is there now goes to threads; what is appended meanwhile, the
   // last line and everything after a segment that needs the console in its turn, is read here.
-  const scan::SegmentsResult segments = scan::scan_segments(state, log);
+  const scan::SegmentsResult segments = scan::scan_segments(state, log, options);
   if (segments == scan::SegmentsResult::failed) return false;
   if (segments != scan::SegmentsResult::ended_at_ctrl_z) scan::scan_stream(state, log);
   scan::finish_scan(state);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "analysis/caller_tally.h"
+#include "analysis/callers_log.h"
 #include "analysis/logon_listener.h"
 #include "analysis/record_rules.h"
 #include "platform/console.h"
@@ -117,22 +118,12 @@ enum class SegmentsResult {
   ended_at_ctrl_z,  // a segment met a Ctrl-Z: the log ends there
   failed,           // a read error: the tally is incomplete
 };
-// The segment-parallel scan of the part of the log that exists now, split at caller lines into
-// segments that threads scan with the same rules; their results are merged in log order into
-// `state` (and shown on the console as they come in), giving exactly what the serial scan gives.
-SegmentsResult scan_segments(ScanState& state, platform::TextReader& log);
-
-// Tests and benchmarks: the segment size and thread count (0: chosen for the machine and log),
-// and the smallest log worth threads.
-struct SegmentTuning {
-  std::uint64_t segment_bytes = 0;
-  int threads = 0;
-  std::uint64_t smallest_log = 0;
-};
-void set_segment_tuning(const SegmentTuning& tuning);
-// How many segments the last scan merged (0 when it did not use them): tests make sure the
-// segmented path really ran.
-[[nodiscard]] std::size_t segments_merged_last();
+// The segment-parallel scan of the part of the log that exists now, split into segments that
+// threads scan with the same rules; their results are merged in log order into `state` (and
+// shown on the console as they come in), giving exactly what the serial scan gives. Tuned, and
+// read through a source of the tests' own, as `options` say.
+SegmentsResult scan_segments(ScanState& state, platform::TextReader& log,
+                             const ScanOptions& options);
 
 // The weekday of a date text, through the state's one-date cache.
 int weekday_of_current(ScanState& state, std::string_view date);

@@ -445,8 +445,11 @@ void run_bulletins(int argc, char** argv) {
   const std::unique_ptr<DayLedger> ledger = windowed ? std::make_unique<DayLedger>() : nullptr;
   const std::unique_ptr<DayLedgerListener> listener =
       windowed ? std::make_unique<DayLedgerListener>(*ledger) : nullptr;
-  if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
-                        listener.get(), console_shown)) {
+  ScanOptions scan;
+  scan.exclude_local = excludes_local_logons(run.settings);
+  scan.listener = listener.get();
+  scan.numbers_shown = console_shown;
+  if (!scan_callers_log(run.log_reader, run.tally, scan)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(read_failure(run));
   }

@@ -62,6 +62,7 @@ struct PassResult {
 struct PassPlan {
   bool exclude_local = false;
   std::string label;  // for the progress bar
+  SegmentTuning tuning;
 };
 
 PassHook g_pass_hook = nullptr;
@@ -125,7 +126,13 @@ PassResult read_log(LogFile& log, const PassPlan& plan, LogonListener&& listener
     read_log_header(first_line.view(), tally);
     done.store(platform::reader_offset(reader), std::memory_order_relaxed);
     // The statistics never show the console: no caller numbers on its progress row.
-    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &listener, false, &done);
+    ScanOptions options;
+    options.exclude_local = plan.exclude_local;
+    options.listener = &listener;
+    options.numbers_shown = false;
+    options.scanned_bytes = &done;
+    options.tuning = plan.tuning;
+    read_ok = scan_callers_log(reader, tally, options);
   }
   stop_progress(progress);
   ++log.passes;
@@ -272,7 +279,7 @@ int write_out(std::string_view text) {
 
 void set_pass_hook(PassHook hook) { g_pass_hook = hook; }
 
-int run_stats(int argc, const char* const* argv) {
+int run_stats(int argc, const char* const* argv, const SegmentTuning& tuning) {
   // First of all: --help and --version write to standard output too, and a reader that has gone
   // must give the one line of a failed write, never a silent death by SIGPIPE.
   platform::ignore_broken_pipes();
@@ -297,6 +304,7 @@ int run_stats(int argc, const char* const* argv) {
   }
   PassPlan plan;
   plan.exclude_local = request.exclude_local;
+  plan.tuning = tuning;
 
   int latest_day = kNoDay;
   PassEnd first_end;  // every later pass reads the bytes of the first

@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t segment_bytes = 8 + ((std::uint64_t{data[2]} << 8 | data[3]) % 2048);
   const std::string_view log(reinterpret_cast<const char*>(data + 4), size - 4);
   const auto exact = scan_support::scan_log(log, flag, false);
-  nuvik::scan::set_segment_tuning({segment_bytes, threads, 0});
-  const auto segmented = scan_support::scan_log(log, flag, true);
-  nuvik::scan::set_segment_tuning({});
+  const auto segmented =
+      scan_support::scan_log(log, flag, true, nullptr, true, {segment_bytes, threads, 0});
   fuzz::require(segmented.ok, "a memory log reads without error");
   fuzz::require(segmented.tally == exact.tally, "the same tally, every field of it");
   fuzz::require(segmented.progress_row == exact.progress_row, "the same progress row");

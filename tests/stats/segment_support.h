@@ -11,22 +11,34 @@
 
 #include "analysis/callers_log.h"
 #include "platform/text_stream.h"
+#include "scan_support.h"
 
 namespace segment_support {
 
-// Reads `text` as a whole log or as a segment of one (no header line).
-inline void scan_text(std::string_view text, bool whole_log, bool exclude_local,
-                      nuvik::CallerTally& tally, nuvik::LogonListener& listener) {
+// Reads `text` as a whole log or as a segment of one (no header line), the segmented scan tuned
+// by `tuning` (by default as for a file of that length). Returns how many segments it merged.
+inline std::size_t scan_text(std::string_view text, bool whole_log, bool exclude_local,
+                             nuvik::CallerTally& tally, nuvik::LogonListener& listener,
+                             const nuvik::SegmentTuning& tuning = {}) {
   std::string storage(text);
   storage.append(nuvik::platform::kReadSlack, '\0');
-  nuvik::platform::TextReader reader =
-      nuvik::platform::text_reader_for_memory(std::string_view(storage.data(), text.size()));
+  const std::string_view view(storage.data(), text.size());
+  nuvik::platform::TextReader reader = nuvik::platform::text_reader_for_memory(view);
+  const scan_support::MemorySource source(view);
   if (whole_log) {
     nuvik::LineText first;
     (void)nuvik::platform::read_line_piece(reader, first);
     nuvik::read_log_header(first.view(), tally);
   }
-  (void)nuvik::scan_callers_log(reader, exclude_local, tally, &listener);
+  nuvik::ScanOptions options;
+  options.exclude_local = exclude_local;
+  options.listener = &listener;
+  options.tuning = tuning;
+  options.segment_source = &source;
+  std::size_t merged = 0;
+  options.segments_merged = &merged;
+  (void)nuvik::scan_callers_log(reader, tally, options);
+  return merged;
 }
 
 // Where the log's caller records start, as the record rules see them: a line with "CALLER #"

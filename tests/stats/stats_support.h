@@ -27,11 +27,11 @@ struct StatsScan {
 };
 
 inline StatsScan scan_stats(std::string_view log, const nuvik::DateWindow& window = {},
-                            bool exclude_local = false) {
+                            bool exclude_local = false, const nuvik::SegmentTuning& tuning = {}) {
   StatsScan scan;
   scan.tally = nuvik::stats::new_stats_tally(window);
   nuvik::stats::StatsListener listener(*scan.tally);
-  scan_text(log, true, exclude_local, scan.bulletin, listener);
+  scan_text(log, true, exclude_local, scan.bulletin, listener, tuning);
   return scan;
 }
 

@@ -466,9 +466,7 @@ TEST(StatsTally, SegmentsMeetingTheSameCallers) {
 
     std::string log = "header\n";
     for (std::size_t k = 0; k < kSegments; ++k) log += part;
-    nuvik::scan::set_segment_tuning({0, 1, 0});  // one thread
-    const auto one_pass = stats_support::scan_stats(log);
-    nuvik::scan::set_segment_tuning({});
+    const auto one_pass = stats_support::scan_stats(log, {}, false, {0, 1, 0});  // one thread
     EXPECT_FALSE(one_pass.tally->names.overflowed);
     EXPECT_EQ(one_pass.tally->names.used, row.callers);
     if (!row.overflowed) {
