@@ -41,9 +41,6 @@ void scan(benchmark::State& state, Reader reader, char flag, bool shown = true) 
   for (auto _ : state) {
     nuvik::platform::TextReader text = nuvik::platform::text_reader_for_memory(log);
     nuvik::CallerTally tally;
-    nuvik::LineText first;
-    (void)nuvik::platform::read_line_piece(text, first);
-    nuvik::read_log_header(first.view(), tally);
     nuvik::ScanOptions options;
     options.exclude_local = flag == 'N';
     options.numbers_shown = shown;

@@ -615,10 +615,8 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     } else {
       reader = platform::text_reader_for_memory({storage.data(), row.log.size()});
     }
-    nuvik::LineText first;
-    (void)platform::read_line_piece(reader, first);
-    std::atomic<std::uint64_t> scanned{platform::reader_offset(reader)};
-    const std::uint64_t header = scanned.load();
+    std::atomic<std::uint64_t> scanned{0};
+    const std::uint64_t header = row.log.find('\n') + 1;
     WatchingListener watch(scanned);
     nuvik::CallerTally tally;
     std::size_t merged = 0;

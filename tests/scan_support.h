@@ -1,6 +1,6 @@
-// Test helper: the callers-log scan over an in-memory log, the way the run does it (first line
-// to read_log_header, the rest to scan_callers_log), with either reader, and a source that lets
-// the segmented scan read the text by position as it reads a file.
+// Test helper: the callers-log scan over an in-memory log, the way the run does it, with either
+// reader, and a source that lets the segmented scan read the text by position as it reads a
+// file.
 #pragma once
 
 #include <algorithm>
@@ -81,9 +81,6 @@ inline ScanResult scan_log(std::string_view log, char flag = 'Y', bool block_sca
   settings.has_local_logon_flag = flag != '\0';
   nuvik::platform::console_clear(nuvik::platform::console());
   ScanResult result;
-  nuvik::LineText first;
-  (void)nuvik::platform::read_line_piece(reader, first);
-  nuvik::read_log_header(first.view(), result.tally);
   nuvik::scan::use_block_scanner(block_scanner);
   nuvik::ScanOptions options;
   options.exclude_local = nuvik::excludes_local_logons(settings);

@@ -104,6 +104,15 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
 }
 
 bool scan_callers_log(platform::TextReader& log, CallerTally& tally, const ScanOptions& options) {
+  // An empty log has no first line and hands over the empty line.
+  const std::uint64_t start = platform::reader_offset(log);
+  LineText first_line;
+  if (platform::read_line_piece(log, first_line) == platform::ReadStatus::error) return false;
+  read_log_header(first_line.view(), tally);
+  if (options.scanned_bytes != nullptr) {
+    options.scanned_bytes->fetch_add(platform::reader_offset(log) - start,
+                                     std::memory_order_relaxed);
+  }
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
   scan::begin_scan(state, tally, &screen, options.exclude_local, options.listener);

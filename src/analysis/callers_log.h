@@ -19,8 +19,7 @@ namespace nuvik {
 inline constexpr std::string_view kLogCutShortCause =
     "the callers log was cut short during the scan";
 
-// Takes the "from" date out of the log's first line when it is the header line. The first
-// line is consumed whatever it holds.
+// Takes the "from" date out of the log's first line when it is the header line.
 void read_log_header(std::string_view first_line, CallerTally& tally);
 
 namespace scan {
@@ -54,8 +53,10 @@ struct ScanOptions {
   std::size_t* segments_merged = nullptr;
 };
 
-// Reads the callers log from its second line to its end (as the file is found while reading)
-// and fills the tally. False on a read error, or when the log was cut short under the scan
+// Reads the callers log from where `log` stands (its start) to its end, as the file is found
+// while reading: the first line goes to read_log_header whatever it holds, the rest to the record
+// rules, and the tally is filled (its counts go on from what it holds, so a fresh tally counts
+// the log's logons). False on a read error, or when the log was cut short under the scan
 // (log.cut_short): the tally is then incomplete.
 bool scan_callers_log(platform::TextReader& log, CallerTally& tally,
                       const ScanOptions& options = {});

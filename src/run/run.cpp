@@ -336,12 +336,6 @@ void open_streams(const RunSettings& settings) {
         open_failure(settings.callers_log_path.view(), true, kCallersLogLine, run.log_file.error));
   }
   run.log_reader = platform::text_reader_for_fd(run.log_file.fd, the_buffers().log);
-  LineText first_line;
-  // An empty log has no first line and hands over the empty line.
-  if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
-    fail_run(read_failure(run));
-  }
-  read_log_header(first_line.view(), run.tally);
   // Asked before the opens, which may create bulletins: only an existing NUVIK.COL is one. Once
   // is enough. Opening creates a file but never removes or replaces one, so an existing
   // NUVIK.COL stays the same file. One that a bulletin of this run created cannot trip a later

@@ -120,20 +120,14 @@ PassResult read_log(LogFile& log, const PassPlan& plan, LogonListener&& listener
   if (size > kProgressMinBytes && platform::standard_error_is_terminal()) {
     start_progress(progress, done, size, plan.label);
   }
-  LineText first_line;
-  bool read_ok = platform::read_line_piece(reader, first_line) != platform::ReadStatus::error;
-  if (read_ok) {
-    read_log_header(first_line.view(), tally);
-    done.store(platform::reader_offset(reader), std::memory_order_relaxed);
-    // The statistics never show the console: no caller numbers on its progress row.
-    ScanOptions options;
-    options.exclude_local = plan.exclude_local;
-    options.listener = &listener;
-    options.numbers_shown = false;
-    options.scanned_bytes = &done;
-    options.tuning = plan.tuning;
-    read_ok = scan_callers_log(reader, tally, options);
-  }
+  // The statistics never show the console: no caller numbers on its progress row.
+  ScanOptions options;
+  options.exclude_local = plan.exclude_local;
+  options.listener = &listener;
+  options.numbers_shown = false;
+  options.scanned_bytes = &done;
+  options.tuning = plan.tuning;
+  const bool read_ok = scan_callers_log(reader, tally, options);
   stop_progress(progress);
   ++log.passes;
   if (g_pass_hook != nullptr) g_pass_hook(log.passes);

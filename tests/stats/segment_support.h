@@ -20,16 +20,13 @@ namespace segment_support {
 inline std::size_t scan_text(std::string_view text, bool whole_log, bool exclude_local,
                              nuvik::CallerTally& tally, nuvik::LogonListener& listener,
                              const nuvik::SegmentTuning& tuning = {}) {
-  std::string storage(text);
+  // A segment is read after an empty first line, which holds no header.
+  std::string storage = whole_log ? std::string(text) : "\n" + std::string(text);
+  const std::size_t length = storage.size();
   storage.append(nuvik::platform::kReadSlack, '\0');
-  const std::string_view view(storage.data(), text.size());
+  const std::string_view view(storage.data(), length);
   nuvik::platform::TextReader reader = nuvik::platform::text_reader_for_memory(view);
   const scan_support::MemorySource source(view);
-  if (whole_log) {
-    nuvik::LineText first;
-    (void)nuvik::platform::read_line_piece(reader, first);
-    nuvik::read_log_header(first.view(), tally);
-  }
   nuvik::ScanOptions options;
   options.exclude_local = exclude_local;
   options.listener = &listener;
