@@ -13,6 +13,7 @@
 
 #include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
+#include "analysis/packed_text.h"
 #include "analysis/weekday.h"
 #include "platform/cpu_features.h"
 
@@ -49,26 +50,7 @@ BuildBitmaps best_pass() {
 #endif
 }
 
-// Portable pass: eight bytes at a time in a 64-bit integer.
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Bytes at..at+7 with byte k in bits 8k to 8k+7, whatever the machine's byte order.
-std::uint64_t load_8(const char* at) {
-  std::uint64_t value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, at, sizeof value);
-  } else {
-    for (int k = 7; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(at[k]);
-  }
-  return value;
-}
-
-// The high bit of every byte of `bytes` that equals `byte`, exactly (no false hits from borrows).
-std::uint64_t equal_bytes(std::uint64_t bytes, unsigned char byte) {
-  const std::uint64_t zero_where_equal = bytes ^ (kEveryByte * byte);
-  return ~(((zero_where_equal & ~kHighBits) + ~kHighBits) | zero_where_equal) & kHighBits;
-}
+// Portable pass: eight bytes at a time in a 64-bit integer (packed_text.h).
 
 // The eight high bits gathered into bits 0 to 7, byte k to bit k.
 std::uint64_t gather_8(std::uint64_t high_bits) {
@@ -196,17 +178,11 @@ namespace {
 enum class Marker { none, caller, called_at, local };
 
 // A marker's first eight bytes as load_8 gives them.
-constexpr std::uint64_t head_of(std::string_view marker) {
-  std::uint64_t value = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    value |= std::uint64_t{static_cast<unsigned char>(marker[k])} << (8 * k);
-  }
-  return value;
-}
+constexpr std::uint64_t head_of(std::string_view marker) { return pack_8(marker); }
 
 // The marker's last eight bytes, which overlap the head when it is shorter than 16.
 constexpr std::uint64_t tail_of(std::string_view marker) {
-  return head_of(marker.substr(marker.size() - 8));
+  return pack_8(marker.substr(marker.size() - 8));
 }
 
 bool is_marker(const char* at, std::string_view marker, std::uint64_t head, std::uint64_t tail) {
@@ -381,16 +357,7 @@ struct BlockRun {
     date_at = data + at;
     date_length = length;
     date_set = true;
-    // A whole date is one 64-bit load, which no shift by 64 may mask.
-    static_assert(kDateChars == sizeof(std::uint64_t));
-    const std::uint64_t keep =
-        length == kDateChars ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-    const PackedDate packed{load_8(date_at) & keep, length};
-    if (packed != state.known_date) {
-      state.known_date = packed;
-      state.known_weekday = weekday_of_date({date_at, length});
-    }
-    weekday = state.known_weekday;
+    weekday = state.last_weekday.of({date_at, length}, weekday_of_date);
   }
 
   [[gnu::always_inline]] void clear_date() {

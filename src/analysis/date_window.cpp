@@ -20,15 +20,8 @@ int parse_days(std::string_view text) {
   return value <= kMaxWindowDays ? value : 0;
 }
 
-// The ledger's day of a date text, through its one-date cache.
 int ledger_day(DayLedger& ledger, std::string_view date) {
-  if (date.size() != ledger.cached_length ||
-      std::memcmp(date.data(), ledger.cached_text.data(), date.size()) != 0) {
-    ledger.cached_length = std::min(date.size(), kDateChars);
-    std::memcpy(ledger.cached_text.data(), date.data(), ledger.cached_length);
-    ledger.cached_day = day_of_date_text(date);
-  }
-  return ledger.cached_day;
+  return ledger.last_day.of(date, day_of_date_text);
 }
 
 // Made as segments first ask for them and kept for later scans: a ledger is large, and only a
@@ -192,9 +185,7 @@ void clear_day_ledger(DayLedger& ledger) {
   ledger.logons.fill(0);
   ledger.first_length.fill(0);
   ledger.latest_day = kNoDay;
-  ledger.cached_length = 0;
-  // The empty text is never a real day: an empty cache says so without a lookup.
-  ledger.cached_day = kNoDay;
+  ledger.last_day = {};
 }
 
 CallerTally windowed_tally(const CallerTally& whole, const DayLedger& ledger,

@@ -12,6 +12,7 @@
 #include "analysis/calendar.h"
 #include "analysis/caller_tally.h"
 #include "analysis/logon_listener.h"
+#include "analysis/packed_text.h"
 #include "platform/command_line.h"
 
 namespace nuvik {
@@ -91,10 +92,7 @@ struct DayLedger {
   std::array<std::array<char, kDateChars>, kCalendarDays> first_text{};
   std::array<std::uint8_t, kCalendarDays> first_length{};  // 0: no record date on that day
   int latest_day = kNoDay;
-  // The last date text looked up and its day: records mostly repeat the date before.
-  std::array<char, kDateChars> cached_text{};
-  std::size_t cached_length = 0;
-  int cached_day = kNoDay;
+  LastDate<int> last_day;            // the day of the last date text looked up
   std::atomic<bool> in_use = false;  // a segment ledger of the pool, taken
 };
 

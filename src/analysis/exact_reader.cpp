@@ -96,23 +96,8 @@ const char* find_in(std::string_view text, std::string_view marker) {
 
 }  // namespace
 
-PackedDate pack_date(std::string_view date) {
-  PackedDate packed;
-  packed.length = std::min(date.size(), kDateChars);
-  for (std::size_t k = 0; k < packed.length; ++k) {
-    packed.bits |= std::uint64_t{static_cast<unsigned char>(date[k])} << (8 * k);
-  }
-  return packed;
-}
-
 int weekday_of_current(ScanState& state, std::string_view date) {
-  if (date.empty()) return state.empty_weekday;
-  const PackedDate packed = pack_date(date);
-  if (state.known_date != packed) {
-    state.known_date = packed;
-    state.known_weekday = weekday_of_date(date);
-  }
-  return state.known_weekday;
+  return state.last_weekday.of(date, weekday_of_date);
 }
 
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
@@ -126,9 +111,8 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* s
   state.exclude_local = exclude_local;
   state.record = rules::RecordState{};
   state.to_weekday = weekday_of_date(tally.to_date.view());
-  state.known_date = PackedDate{};
+  state.last_weekday = {};
   state.empty_weekday = weekday_of_date({});
-  state.known_weekday = state.empty_weekday;
   state.progress_reach = 0;
   state.progress_last = 0;
   state.scanned = 0;

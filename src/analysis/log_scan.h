@@ -13,6 +13,7 @@
 #include "analysis/caller_tally.h"
 #include "analysis/callers_log.h"
 #include "analysis/logon_listener.h"
+#include "analysis/packed_text.h"
 #include "analysis/record_rules.h"
 #include "platform/console.h"
 #include "platform/text_stream.h"
@@ -55,15 +56,6 @@ struct ShownNumber {
 // The scan loop hands out blocks that end at a piece end within this many bytes.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
-// A date text of at most 8 bytes as one integer, byte k in bits 8k to 8k + 7: two dates are the
-// same text exactly when their packed forms are equal.
-struct PackedDate {
-  std::uint64_t bits = 0;
-  std::size_t length = 0;
-  bool operator==(const PackedDate&) const = default;
-};
-PackedDate pack_date(std::string_view date);
-
 struct ScanState {
   CallerTally* tally = nullptr;
   LogonListener* listener = nullptr;  // null: nobody beyond the tally listens
@@ -85,10 +77,9 @@ struct ScanState {
   // such line (a lone caller line at the end of what exists) leaves the date of the segments
   // before it standing.
   bool date_moved = false;
-  // Caller lines set the date to empty and their logon lines set it back, mostly to the date
-  // of the record before: the last non-empty date and its weekday save working it out again.
-  PackedDate known_date;
-  int known_weekday = 0;
+  // The weekday of the last date looked up (records mostly share the date of the one before),
+  // and that of the empty date, which a second line without a logon date sets.
+  LastDate<int> last_weekday;
   int empty_weekday = 0;
   // Progress row not yet on the console: the bytes that the caller numbers since the last
   // flush wrote from column 23 on, as far as the longest of them reached, and the length of

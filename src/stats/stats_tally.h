@@ -15,6 +15,7 @@
 #include "analysis/caller_tally.h"
 #include "analysis/date_window.h"
 #include "analysis/logon_listener.h"
+#include "analysis/packed_text.h"
 
 namespace nuvik::stats {
 
@@ -100,11 +101,12 @@ struct StatsTally {
   DaySeen latest_record;
   NameTable names;
   NameBudget segment_names;  // shared by the tallies of this pass's segments
-  // The last record date looked up, its day and month: logons mostly repeat the date before.
-  std::uint64_t cached_date = 0;  // the text's bytes, byte k in bits 8k to 8k + 7
-  std::size_t cached_length = 0;
-  int cached_day = kNoDay;
-  int cached_month = 0;
+  // The day and month of the last record date looked up.
+  struct DayAndMonth {
+    int day = kNoDay;
+    int month = 0;  // 0 for a date that is no real day
+  };
+  LastDate<DayAndMonth> last_date;
 };
 
 // A fresh tally for one pass: the window and the part of the callers it keeps.
