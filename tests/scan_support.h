@@ -66,10 +66,12 @@ inline std::string console_row(int row) {
   return text;
 }
 
-// `flag` is the settings' line-6 byte ('\0' for none); `numbers_shown` as the run passes it.
+// `flag` is the settings' line-6 byte ('\0' for none); `numbers_shown` as the run passes it. The
+// scan counts on from `start`.
 inline ScanResult scan_log(std::string_view log, char flag = 'Y', bool block_scanner = true,
                            nuvik::LogonListener* listener = nullptr, bool numbers_shown = true,
-                           const nuvik::SegmentTuning& tuning = {}) {
+                           const nuvik::SegmentTuning& tuning = {},
+                           const nuvik::CallerTally& start = {}) {
   // The readers may look a little past the end of their text: give them slack.
   std::string storage(log);
   storage.append(nuvik::platform::kReadSlack, '\0');
@@ -81,6 +83,7 @@ inline ScanResult scan_log(std::string_view log, char flag = 'Y', bool block_sca
   settings.has_local_logon_flag = flag != '\0';
   nuvik::platform::console_clear(nuvik::platform::console());
   ScanResult result;
+  result.tally = start;
   nuvik::scan::use_block_scanner(block_scanner);
   nuvik::ScanOptions options;
   options.exclude_local = nuvik::excludes_local_logons(settings);
