@@ -355,6 +355,13 @@ TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
     add("a lone CR inside a marker", log + "CALL\rER #3\r\n" + kLogon + "JOE ca\rlled at 1\r\n");
   }
   {
+    // A line whose lone CR hides its caller marker from the raw bytes: it is a caller line, so
+    // the caller line after it is its second line and no segment may start there.
+    std::string log = kHeader;
+    for (int k = 0; k < 20; ++k) log += "CALL\rER #1\r\n" + caller + kLogon;
+    add("a lone CR in the line before a caller line", log);
+  }
+  {
     // 246 digits and CR LF, and 247 and LF: the longest lines the block scanner takes.
     std::string log = kHeader + "CALLER #" + std::string(246, '8') + "\r\n" + kLogon;
     log += "CALLER # 1 2 3\r\n" + kLogon + "CALLER #" + std::string(247, '9') + "\n" + kLogon;
