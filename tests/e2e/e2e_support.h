@@ -75,7 +75,8 @@ RunResult run_detached(const fs::path& cwd, const std::vector<std::string>& args
 // Starts the binary like run_detached but returns at once with its process id; standard output
 // and error go to /dev/null. wait_for_exit gives the exit code (128 + signal number).
 int spawn_detached(const fs::path& cwd, const std::vector<std::string>& args,
-                   const fs::path& binary = kBinary);
+                   const fs::path& binary = kBinary,
+                   const std::map<std::string, std::string>& env = {});
 int wait_for_exit(int pid);
 
 // True when another process holds a lock on the file that would stop a bulletin open (an
