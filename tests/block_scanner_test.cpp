@@ -449,6 +449,59 @@ std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
   return log;
 }
 
+// A line of about a mebibyte read as pieces of 256 characters that make up records: caller
+// pieces, their second pieces with a logon (Tuesday and Wednesday alternately), logon pieces that
+// are no second piece, and a caller marker astride two pieces, which no piece holds. With `cr`
+// the line starts with a CR, which moves every piece boundary a byte on from where it would be.
+std::string records_in_one_line(bool cr) {
+  const auto piece = [](std::string text, char fill) {
+    text.resize(256, fill);
+    return text;
+  };
+  const std::string caller = piece(std::string(100, 'c') + "CALLER #7", 'c');
+  const auto logon = [&](std::string_view date) {
+    return piece("X called at 10:00:00 on " + std::string(date) + " using Node 1", 'l');
+  };
+  const std::string plain = piece("", 'p');
+  const std::string astride = std::string(255, 'a') + "C" + piece("ALLER #9", 'a');
+  std::string line = cr ? "x\r" + std::string(255, 'x') : "";
+  while (line.size() < (std::size_t{1} << 20)) {
+    line += caller + logon("03-06-90") + plain + logon("03-07-90") + caller + logon("03-07-90") +
+            plain + logon("03-06-90") + astride;
+  }
+  return line;
+}
+
+// Segments that begin inside a line of a mebibyte, or inside a run of NUL bytes without any line
+// end, at a piece boundary: the readers with segments of 97 bytes and of 4 KiB give what one
+// pass gives, and really cut there. Where the piece before a boundary holds a caller marker, the
+// piece after it is that record's second line: no segment may begin there. What a segment counts
+// before its first record date counts under the date of the segments before.
+TEST(BlockScanner, SegmentsCutInsideLongLines) {
+  const std::string records = "CALLER #1\r\n" + kLogon + "CALLER #2\r\n" + kLogon;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::string log;
+    std::size_t least_merged;  // by the reader of 97-byte segments
+  };
+  const Case cases[] = {
+      {"a line of a mebibyte", kHeader + records + std::string(kMiB, 'x') + "\r\n" + records, 20},
+      {"records in one line", kHeader + records + records_in_one_line(false) + "\n" + records, 20},
+      {"a NUL run at the end", kHeader + records + std::string(kMiB, '\0'), 20},
+      {"a NUL run, then records", kHeader + records + std::string(kMiB, '\0') + records, 20},
+      {"a long line from the scan's start", kHeader.substr(0, 20) + std::string(kMiB, 'y'), 20},
+      // A CR moves the piece boundaries after it: no cut inside such a line.
+      {"records in one line after a CR",
+       kHeader + records + records_in_one_line(true) + "\r\n" + records, 1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    expect_same_as_exact(row.log);
+    EXPECT_GE(scan(row.log, 'Y', Reader::segments_small).segments_merged, row.least_merged);
+  }
+}
+
 // With no terminal to show them, the caller numbers stay off the console (no cell, no bell) and
 // the tally is still exactly the exact reader's with the numbers shown.
 TEST(BlockScanner, NumbersNotShownChangeOnlyTheConsole) {

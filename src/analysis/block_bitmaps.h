@@ -65,6 +65,19 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
 // trapped word anyway). Plain scalar code, shared by both passes.
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry);
 
+// The last line end of `size` bytes, found backwards from their end (the segmented scan looks for
+// the start of the line that a cut falls in), and whether a CR stands after it: after the last LF,
+// or anywhere when there is none (`at` is then kNoLineEnd).
+inline constexpr std::size_t kNoLineEnd = SIZE_MAX;
+struct LastLineEnd {
+  std::size_t at = kNoLineEnd;
+  bool cr_after = false;
+};
+LastLineEnd last_line_end_avx2(const char* data, std::size_t size);
+LastLineEnd last_line_end_portable(const char* data, std::size_t size);
+// The vector search where the machine runs it, else the portable one.
+LastLineEnd last_line_end(const char* data, std::size_t size);
+
 // The bytes the vector pass compares with, each repeated across 32 bytes. Defined in the
 // portable file: the vector file cannot see their values, so the compiler keeps them in
 // registers or reads them as memory operands instead of building each afresh at every use.

@@ -119,6 +119,30 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
 
 }  // namespace
 
+LastLineEnd last_line_end_avx2(const char* data, std::size_t size) {
+  const __m256i lf = splat(kSplatLf);
+  const __m256i cr = splat(kSplatCr);
+  __m256i crs = _mm256_setzero_si256();
+  std::size_t end = size;
+  // 64 bytes a step, the CRs gathered in a vector until the step that holds an LF.
+  for (; end >= 2 * 32; end -= 2 * 32) {
+    const __m256i low = load(data + end - 2 * 32);
+    const __m256i high = load(data + end - 32);
+    const __m256i lfs = _mm256_or_si256(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+    if (_mm256_testz_si256(lfs, lfs) == 0) break;
+    crs = _mm256_or_si256(crs,
+                          _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr)));
+  }
+  bool cr_seen = _mm256_testz_si256(crs, crs) == 0;
+  // The step with the LF, or the bytes before the first whole step, one by one.
+  while (end > 0) {
+    --end;
+    if (data[end] == '\n') return {end, cr_seen};
+    cr_seen = cr_seen || data[end] == '\r';
+  }
+  return {kNoLineEnd, cr_seen};
+}
+
 bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
                         bool find_local, PassOutput& out) {
   return find_local ? build_bitmaps<true>(data, first_word, words, out)

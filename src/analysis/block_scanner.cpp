@@ -104,6 +104,30 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
   return true;
 }
 
+LastLineEnd last_line_end_portable(const char* data, std::size_t size) {
+  bool cr_seen = false;
+  std::size_t end = size;
+  for (; end >= 8; end -= 8) {
+    const std::uint64_t bytes = load_8(data + end - 8);
+    if (equal_bytes(bytes, kLf) != 0) break;
+    cr_seen = cr_seen || equal_bytes(bytes, kCr) != 0;
+  }
+  while (end > 0) {
+    --end;
+    if (data[end] == '\n') return {end, cr_seen};
+    cr_seen = cr_seen || data[end] == '\r';
+  }
+  return {kNoLineEnd, cr_seen};
+}
+
+LastLineEnd last_line_end(const char* data, std::size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool vector = vector_bitmaps_usable();
+  if (vector && !g_portable_forced) return last_line_end_avx2(data, size);
+#endif
+  return last_line_end_portable(data, size);
+}
+
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry) {
   std::uint64_t out = ends;
   std::size_t piece = *carry;  // raw bytes of the running piece before `at`
@@ -334,7 +358,8 @@ struct BlockRun {
   std::size_t date_length;
   bool date_set = false;  // a line of this block set the date since tally.to_date was written
   int weekday;
-  std::array<std::int32_t, kWeekdays> counts{};
+  // By weekday, and last the logons before a segment knows its date (kUndated).
+  std::array<std::int32_t, kWeekdays + 1> counts{};
   std::size_t callers = 0;  // entries in store.numbers
 
   BlockRun(ScanState& scan_state, BlockStore& block_store, const char* block_data,
@@ -436,6 +461,11 @@ struct BlockRun {
   };
 
   void tell_logon(std::string_view logon) const {
+    // A listener hears each logon with its date: only the serial scan knows this one's.
+    if (weekday == kUndated) {
+      state.needs_serial = true;
+      return;
+    }
     const std::size_t begin = line_start(store.line_ends.data(), offset_of(logon.data()));
     const char* const end = logon.data() + logon.size();
     listener->on_logon(LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
@@ -525,11 +555,12 @@ struct BlockRun {
     state.to_weekday = weekday;
     state.record = record;
     std::int32_t counted = 0;
-    for (std::size_t day = 0; day < counts.size(); ++day) {
+    for (std::size_t day = 0; day < kWeekdays; ++day) {
       tally.counts[day] += counts[day];
       counted += counts[day];
     }
-    tally.total += counted;
+    state.undated_logons += counts[kWeekdays];
+    tally.total += counted + counts[kWeekdays];
   }
 };
 

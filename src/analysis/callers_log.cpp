@@ -43,7 +43,7 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
     if (state.screen != nullptr) {
       scan::flush_progress(state);
       platform::console_present_throttled(*state.screen);
-    } else if (state.needs_console) {
+    } else if (state.needs_serial) {
       break;  // a segment that only the serial scan can show rightly
     }
     const std::span<const char> raw = platform::peek_raw(log, kBlockBytes);

@@ -19,7 +19,9 @@ namespace {
 void set_to_date(ScanState& state, std::string_view date) {
   DateText& to_date = state.tally->to_date;
   state.date_moved = true;
-  if (to_date.view() == date) return;  // consecutive callers mostly share a date
+  // Consecutive callers mostly share a date. A segment's first date is worked out whatever it
+  // is: until then it has no weekday.
+  if (to_date.view() == date && state.to_weekday != kUndated) return;
   to_date.assign(date);
   state.to_weekday = weekday_of_current(state, date);
 }
@@ -28,7 +30,7 @@ void set_to_date(ScanState& state, std::string_view date) {
 // number is written as it stands, after everything shown before it.
 void write_caller_number(ScanState& state, std::string_view shown) {
   if (state.screen == nullptr) {
-    state.needs_console = true;
+    state.needs_serial = true;
     return;
   }
   flush_progress(state);
@@ -54,6 +56,12 @@ void count_logon(ScanState& state) {
   // Counts stop at the largest 32-bit value instead of wrapping into nonsense.
   if (tally.total == INT32_MAX) return;
   ++tally.total;
+  if (state.to_weekday == kUndated) {
+    ++state.undated_logons;
+    // A listener hears each logon with its date: only the serial scan knows this one's.
+    if (state.listener != nullptr) state.needs_serial = true;
+    return;
+  }
   ++tally.counts[static_cast<std::size_t>(state.to_weekday)];
 }
 
@@ -83,7 +91,7 @@ struct PieceEffects {
   }
   void count(std::string_view) {
     count_logon(state);
-    if (state.listener != nullptr) {
+    if (state.listener != nullptr && !state.needs_serial) {
       state.listener->on_logon(LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
     }
   }
@@ -106,7 +114,8 @@ void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* s
   state.listener = listener;
   state.hears_dates = listener != nullptr && listener->hears_record_dates();
   state.screen = screen;
-  state.needs_console = false;
+  state.needs_serial = false;
+  state.undated_logons = 0;
   state.numbers_shown = true;
   state.exclude_local = exclude_local;
   state.record = rules::RecordState{};

@@ -53,6 +53,9 @@ struct ShownNumber {
   return shown;
 }
 
+// The weekday index of a segment's logons before it knows its date (see ScanState::to_weekday).
+inline constexpr int kUndated = static_cast<int>(kWeekdays);
+
 // The scan loop hands out blocks that end at a piece end within this many bytes.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -63,16 +66,21 @@ struct ScanState {
   // The console, or null for a segment scanned on a thread of its own, which keeps its progress
   // row here for the merge and never touches the screen.
   platform::ConsoleScreen* screen = nullptr;
-  // Set in a segment that met what only the console can show in its turn (a caller number that
-  // rings the bell): the segment is given up and read again in order.
-  bool needs_console = false;
+  // Set in a segment that met what only the serial scan can settle in its turn: a caller number
+  // that rings the bell (only the console shows it rightly), or a logon that a listener would
+  // hear before the segment knows its date. The segment is given up and read again in order.
+  bool needs_serial = false;
   // False when no terminal will ever show the console (none was attached): the caller numbers
   // then never reach the progress row, which spares their work on every record.
   bool numbers_shown = true;
   bool exclude_local = false;
   rules::RecordState record;
-  // Weekday of tally->to_date, worked out once each time the date changes.
+  // Weekday of tally->to_date, worked out once each time the date changes; kUndated in a segment
+  // that starts inside the log, until a record's second line sets its date.
   int to_weekday = 0;
+  // Logons such a segment counted before that (in tally->total, in no weekday's count): they
+  // belong to the date the segments before leave, and the merge counts them there.
+  std::int32_t undated_logons = 0;
   // A record's second line has set tally->to_date since the scan began. A segment that holds no
   // such line (a lone caller line at the end of what exists) leaves the date of the segments
   // before it standing.

@@ -3,10 +3,12 @@
 // readers and rules) and the merge (their results, in log order, into the whole scan). A cut
 // goes where a short caller line follows a short line without a caller marker, so the piece
 // before it cannot make the caller line a record's second line, and that caller line's second
-// line sets the current date before anything in the segment is counted: nothing a segment counts
-// depends on the segments before it. Anything a segment cannot settle alone (a caller number that
-// rings the bell, counts near their limit) sends the scan back to the serial reader from that
-// segment on; a Ctrl-Z ends the log where it stands.
+// line sets the current date before anything in the segment is counted; inside a long line or a
+// run without line ends, at a piece boundary (see Planner). What a segment counts before it knows
+// its date is counted by the merge under the date the segments before it leave. Anything a
+// segment cannot settle alone (a caller number that rings the bell, a logon a listener must hear
+// with its date before the segment knows it, counts near their limit) sends the scan back to the
+// serial reader from that segment on; a Ctrl-Z ends the log where it stands.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
 #include "analysis/record_rules.h"
 #include "analysis/segment_source.h"
@@ -53,6 +56,8 @@ constexpr std::size_t kLongestCutLine = 250;
 // The segments end at the last line end before the end of the log as found; it is looked for
 // this far back.
 constexpr std::uint64_t kEndReach = std::uint64_t{1} << 20;
+// The start of a long line that a cut falls in is looked for backwards this much at a time.
+constexpr std::size_t kLongWindow = 256 * 1024;
 constexpr std::size_t kSegmentBuffer = 192 * 1024;
 
 // ---- The source: the log reader's own file, read by position.
@@ -112,69 +117,6 @@ bool is_plain_short_line(std::string_view line) {
   return true;
 }
 
-// The first cut at or after `from` and before `limit`: the start of a plain short caller line
-// whose line before is a plain short line without a caller marker. 0 when there is none near.
-std::uint64_t find_cut(const Span& log, std::uint64_t from, std::uint64_t limit) {
-  static std::array<char, kCutWindow + kLongestCutLine> window;
-  constexpr std::size_t kUnknown = std::string_view::npos;
-  std::uint64_t at = from;
-  const std::uint64_t reach = std::min(limit, from + kCutReach);
-  while (at < reach) {
-    // The window starts a line's length early, so the line before a cut is in it too.
-    const std::uint64_t window_start =
-        std::max(log.start, at - std::min<std::uint64_t>(at, kLongestCutLine));
-    const std::int64_t got = log.source.read_at(window_start, window);
-    if (got <= 0) return 0;
-    const std::string_view bytes(window.data(), static_cast<std::size_t>(got));
-    // Lines are known from the first line end on, or from the start when that is the log's.
-    std::size_t line_start = window_start == log.start ? 0 : kUnknown;
-    std::size_t previous_start = kUnknown;
-    std::size_t previous_end = 0;
-    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
-         lf = bytes.find('\n', lf + 1)) {
-      if (line_start != kUnknown) {
-        const std::uint64_t cut = window_start + line_start;
-        if (cut >= limit) return 0;
-        if (previous_start != kUnknown && cut >= from) {
-          const std::string_view previous =
-              bytes.substr(previous_start, previous_end - previous_start);
-          const std::string_view line = bytes.substr(line_start, lf - line_start);
-          if (is_plain_short_line(line) && holds_caller_marker(line) &&
-              is_plain_short_line(previous) && !holds_caller_marker(previous)) {
-            return cut;
-          }
-        }
-      }
-      previous_start = line_start;
-      previous_end = lf;
-      line_start = lf + 1;
-    }
-    // On from the start of the line the window cut short.
-    if (line_start == kUnknown || window_start + line_start <= at) return 0;
-    at = window_start + line_start;
-  }
-  return 0;
-}
-
-// The offset just after the last line end before the end of what exists; 0 when there is none
-// near the end.
-std::uint64_t find_end(const Span& log) {
-  static std::array<char, kCutWindow> window;
-  const std::uint64_t end = log.start + log.length;
-  std::uint64_t stop = end;
-  while (stop > log.start && end - stop < kEndReach) {
-    const std::uint64_t from = stop - std::min<std::uint64_t>(stop - log.start, window.size());
-    const std::int64_t got =
-        log.source.read_at(from, {window.data(), static_cast<std::size_t>(stop - from)});
-    if (got <= 0) return 0;
-    const std::string_view bytes(window.data(), static_cast<std::size_t>(got));
-    const std::size_t last = bytes.rfind('\n');
-    if (last != std::string_view::npos) return from + last + 1;
-    stop = from;
-  }
-  return 0;
-}
-
 struct Segment {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
@@ -185,26 +127,173 @@ struct Plan {
   std::size_t count = 0;
 };
 
-// The segments of [log.start, end): planned evenly, each cut moved on to the next line it may go
-// at.
-Plan plan_segments(const Span& log, std::uint64_t end, std::uint64_t target) {
-  Plan plan;
-  const std::uint64_t begin = log.start;
-  const std::uint64_t span = end - begin;
-  const auto wanted = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>((span + target - 1) / target, 1, kMostSegments));
-  std::uint64_t segment_begin = begin;
-  for (std::size_t k = 1; k < wanted; ++k) {
-    const std::uint64_t planned = begin + span / wanted * k;
-    if (planned <= segment_begin) continue;
-    const std::uint64_t cut = find_cut(log, planned, end);
-    if (cut == 0 || cut <= segment_begin) continue;
-    plan.segments[plan.count++] = {segment_begin, cut};
-    segment_begin = cut;
+// Where the segments may begin and end. A cut goes at a line boundary where possible (see the top
+// of the file). Inside a line longer than a piece, or a run of bytes without any line end (the
+// NUL tail of a power cut), it goes at a piece boundary: a piece of such a line starts every 256
+// characters from the line's start, so a segment that begins there reads the very pieces one
+// pass reads. The piece before the cut must hold no caller marker, so that the cut's piece is no
+// record's second line; what the segment counts before its first record date falls on the date
+// of the segments before it, which the merge knows. Only a line without a CR is cut so: a CR is
+// dropped on reading and moves every piece boundary after it.
+class Planner {
+ public:
+  explicit Planner(const Span& log) : log_(log) {}
+
+  // The offset just after the last line end before the end of what exists, or in a long line
+  // that runs to that end, its last piece boundary; 0 when there is none near the end.
+  std::uint64_t find_end() {
+    const std::uint64_t end = log_.start + log_.length;
+    std::uint64_t stop = end;
+    while (stop > log_.start && end - stop < kEndReach) {
+      const std::uint64_t from = stop - std::min<std::uint64_t>(stop - log_.start, kCutWindow);
+      const std::int64_t got = log_.source.read_at(from, {window_.data(), stop - from});
+      if (got != static_cast<std::int64_t>(stop - from)) return 0;
+      const std::size_t last = std::string_view(window_.data(), stop - from).rfind('\n');
+      if (last != std::string_view::npos) return from + last + 1;
+      stop = from;
+    }
+    std::uint64_t line = 0;
+    if (!line_start(end, line)) return 0;
+    return line + (end - line) / kLinePieceChars * kLinePieceChars;
   }
-  plan.segments[plan.count++] = {segment_begin, end};
-  return plan;
-}
+
+  // The segments of [log.start, end): planned evenly, each cut moved on to the next place it may
+  // go at.
+  Plan plan(std::uint64_t end, std::uint64_t target) {
+    Plan plan;
+    const std::uint64_t begin = log_.start;
+    const std::uint64_t span = end - begin;
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>((span + target - 1) / target, 1, kMostSegments));
+    std::uint64_t segment_begin = begin;
+    for (std::size_t k = 1; k < wanted; ++k) {
+      const std::uint64_t planned = begin + span / wanted * k;
+      if (planned <= segment_begin) continue;
+      std::uint64_t cut = find_line_cut(planned, end);
+      if (cut == 0) cut = find_piece_cut(planned, end);
+      if (cut == 0 || cut <= segment_begin) continue;
+      plan.segments[plan.count++] = {segment_begin, cut};
+      segment_begin = cut;
+    }
+    plan.segments[plan.count++] = {segment_begin, end};
+    return plan;
+  }
+
+ private:
+  // The first cut at or after `from` and before `limit` at a line boundary: the start of a plain
+  // short caller line whose line before is a plain short line without a caller marker. 0 when
+  // there is none near, or `from` is in a line longer than the window.
+  std::uint64_t find_line_cut(std::uint64_t from, std::uint64_t limit) {
+    constexpr std::size_t kUnknown = std::string_view::npos;
+    std::uint64_t at = from;
+    const std::uint64_t reach = std::min(limit, from + kCutReach);
+    while (at < reach) {
+      // The window starts a line's length early, so the line before a cut is in it too.
+      const std::uint64_t window_start =
+          std::max(log_.start, at - std::min<std::uint64_t>(at, kLongestCutLine));
+      const std::int64_t got =
+          log_.source.read_at(window_start, {window_.data(), kCutWindow + kLongestCutLine});
+      if (got <= 0) return 0;
+      const std::string_view bytes(window_.data(), static_cast<std::size_t>(got));
+      // Lines are known from the first line end on, or from the start when that is the log's.
+      std::size_t line_start = window_start == log_.start ? 0 : kUnknown;
+      std::size_t previous_start = kUnknown;
+      std::size_t previous_end = 0;
+      for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+           lf = bytes.find('\n', lf + 1)) {
+        if (line_start != kUnknown) {
+          const std::uint64_t cut = window_start + line_start;
+          if (cut >= limit) return 0;
+          if (previous_start != kUnknown && cut >= from) {
+            const std::string_view previous =
+                bytes.substr(previous_start, previous_end - previous_start);
+            const std::string_view line = bytes.substr(line_start, lf - line_start);
+            if (is_plain_short_line(line) && holds_caller_marker(line) &&
+                is_plain_short_line(previous) && !holds_caller_marker(previous)) {
+              return cut;
+            }
+          }
+        }
+        previous_start = line_start;
+        previous_end = lf;
+        line_start = lf + 1;
+      }
+      // On from the start of the line the window cut short.
+      if (line_start == kUnknown || window_start + line_start <= at) return 0;
+      at = window_start + line_start;
+    }
+    return 0;
+  }
+
+  // The first piece boundary at or after `from` and before `limit` inside the line that holds
+  // `from`, whose piece before holds no caller marker; 0 when there is none near, or the line
+  // ends or holds a CR first.
+  std::uint64_t find_piece_cut(std::uint64_t from, std::uint64_t limit) {
+    std::uint64_t line = 0;
+    if (from <= log_.start || !line_start(from, line)) return 0;
+    std::uint64_t cut =
+        line + (from - line + kLinePieceChars - 1) / kLinePieceChars * kLinePieceChars;
+    for (; cut < limit && cut - from < kCutReach; cut += kLinePieceChars) {
+      // The piece before the cut; together with what line_start saw, the line has no line end
+      // and no CR from its start to the cut.
+      const std::int64_t got =
+          log_.source.read_at(cut - kLinePieceChars, {window_.data(), kLinePieceChars});
+      if (got != static_cast<std::int64_t>(kLinePieceChars)) return 0;
+      const std::string_view piece(window_.data(), kLinePieceChars);
+      if (piece.find_first_of("\r\n") != std::string_view::npos) return 0;
+      if (!holds_caller_marker(piece)) return cut;
+    }
+    return 0;
+  }
+
+  // Where the line that holds the byte before `at` starts: after the last line end before `at`,
+  // or at the scan's start. False when that line holds a CR before `at`, or the bytes cannot be
+  // read. What it learns of a long line is kept, so that the cuts in one line read it once.
+  bool line_start(std::uint64_t at, std::uint64_t& start) {
+    if (open_.known_to != 0 && open_.start < at && at <= open_.known_to) {
+      start = open_.start;
+      return !open_.has_cr;
+    }
+    // Back to the part of the line already known, if `at` lies after it in the same line.
+    const bool joins = open_.known_to != 0 && open_.known_to <= at;
+    const std::uint64_t low = joins ? open_.known_to : log_.start;
+    bool cr = false;
+    std::uint64_t high = at;
+    OpenLine found{log_.start, at, false};
+    bool ended = false;
+    while (high > low && !ended) {
+      const std::uint64_t from = high - std::min<std::uint64_t>(high - low, long_window_.size());
+      const std::int64_t got = log_.source.read_at(from, {long_window_.data(), high - from});
+      if (got != static_cast<std::int64_t>(high - from)) return false;
+      const LastLineEnd last = last_line_end(long_window_.data(), high - from);
+      cr = cr || last.cr_after;
+      if (last.at != kNoLineEnd) {
+        found.start = from + last.at + 1;
+        ended = true;
+      }
+      high = from;
+    }
+    if (!ended && joins) found.start = open_.start;
+    found.has_cr = cr || (!ended && joins && open_.has_cr);
+    open_ = found;
+    start = found.start;
+    return !found.has_cr;
+  }
+
+  // A stretch without a line end that the plan has read: the line that starts at `start` runs
+  // on at least to `known_to` (0: nothing known), with a CR in it when `has_cr`.
+  struct OpenLine {
+    std::uint64_t start = 0;
+    std::uint64_t known_to = 0;
+    bool has_cr = false;
+  };
+
+  const Span& log_;
+  OpenLine open_;
+  // Reading room of the plan, kept for the next scan: it is large for reading long lines.
+  static inline std::array<char, kCutWindow + kLongestCutLine> window_;
+  static inline std::array<char, kLongWindow> long_window_;
+};
 
 // ---- The pool.
 
@@ -217,20 +306,25 @@ struct SegmentResult {
   bool done = false;
 };
 
-void scan_segment(const SegmentSource& source, const Segment& segment, const ScanState& whole,
-                  SegmentResult& result) {
+// Scans one segment into its result. The first starts where the whole scan stands, with its
+// date; every later one starts without a date of its own (kUndated) until a record's second line
+// gives it one.
+void scan_segment(const SegmentSource& source, const Segment& segment, bool first,
+                  const ScanState& whole, SegmentResult& result) {
   thread_local std::array<char, kSegmentBuffer + platform::kReadSlack> buffer;
   platform::TextReader& reader = result.reader;
   reader = source.reader_for(segment.begin, segment.end, buffer);
   ScanState& state = result.state;
+  if (first) result.tally.to_date = whole.tally->to_date;
   begin_scan(state, result.tally, nullptr, whole.exclude_local, result.listener.get());
+  if (!first) state.to_weekday = kUndated;
   state.numbers_shown = whole.numbers_shown;
   state.scanned_total = whole.scanned_total;
   scan_stream(state, reader);
   // The segment's bytes were there when it was planned: a read that ends before them found the
   // log cut short (a rotation, a BBS that starts it afresh), and the rest would be counted from
   // other bytes than the ones planned.
-  if (!reader.failed && !reader.ctrl_z_seen && !state.needs_console &&
+  if (!reader.failed && !reader.ctrl_z_seen && !state.needs_serial &&
       state.scanned < segment.end - segment.begin) {
     reader.failed = true;
     reader.cut_short = true;
@@ -279,7 +373,7 @@ class SegmentPool {
       const std::size_t k = work.next.fetch_add(1);
       if (k >= work.plan->count || work.stop) return;
       SegmentResult& result = (*work.results)[k];
-      scan_segment(*work.source, work.plan->segments[k], *work.whole, result);
+      scan_segment(*work.source, work.plan->segments[k], k == 0, *work.whole, result);
       {
         const std::lock_guard<std::mutex> hold(work.lock);
         result.done = true;
@@ -304,14 +398,17 @@ bool merge(ScanState& state, SegmentResult& result) {
   for (std::size_t day = 0; day < tally.counts.size(); ++day) {
     tally.counts[day] += result.tally.counts[day];
   }
+  // What the segment counted before it knew its date falls on the date the segments before it
+  // leave, as it does in one pass.
+  tally.counts[static_cast<std::size_t>(state.to_weekday)] += part.undated_logons;
   tally.total += result.tally.total;
   if (!tally.from_known && result.tally.from_known) {
     tally.from_date = result.tally.from_date;
     tally.from_known = true;
   }
-  // Every segment but the first starts with a caller line, whose second line sets the date
-  // before anything is counted; the first starts where the scan does. A segment that is only a
-  // caller line at the end of what exists keeps the date of the ones before.
+  // A record's second line in the segment set its date, and from there on it counted under its
+  // own dates. A segment without one (only a caller line at the end of what exists, a part of a
+  // long line) keeps the date of the ones before.
   if (part.date_moved) {
     tally.to_date = result.tally.to_date;
     state.to_weekday = part.to_weekday;
@@ -349,7 +446,7 @@ MergeEnd merge_in_order(ScanState& state, platform::TextReader& log, const Plan&
       end.outcome = SegmentsResult::failed;
       break;
     }
-    if (result.state.needs_console || !merge(state, result)) {
+    if (result.state.needs_serial || !merge(state, result)) {
       // From here on in order, on this thread: the console shows each number in its turn.
       end.resume = plan.segments[end.merged].begin;
       break;
@@ -384,7 +481,8 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log,
       tuning.threads != 0 ? tuning.threads : std::min(platform::usable_processors(), kMostThreads);
   if (threads < 2 && !tuned) return SegmentsResult::not_used;
 
-  const std::uint64_t end = find_end(span);
+  Planner planner(span);
+  const std::uint64_t end = planner.find_end();
   if (end <= span.start) return SegmentsResult::not_used;
   // A listener holds a listener for each segment until it is merged: then one segment a thread,
   // on at most kMostListenedThreads, keeps its memory in bounds.
@@ -395,7 +493,7 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log,
   const std::uint64_t target =
       tuned ? segment_bytes : std::max(kSmallestSegment, (end - span.start) / segments_wanted);
   static Plan plan;
-  plan = plan_segments(span, end, target);
+  plan = planner.plan(end, target);
   if (plan.count < 2 && !tuned) return SegmentsResult::not_used;
 
   static std::array<SegmentResult, kMostSegments> results;
