@@ -222,8 +222,9 @@ constexpr std::uint64_t kLocalHead = head_of(rules::kLocalMarker);
 constexpr std::uint64_t kLocalTail = tail_of(rules::kLocalMarker);
 
 // Where " using Node " stands in a logon line as the BBS writes it: after " called at ", the
-// time, " on " and the date.
+// time, " on " and the date; and where it ends there.
 constexpr std::size_t kUsingNodeOffset = rules::kDateOffset + kDateChars;
+constexpr std::size_t kUsingNodeEnd = kUsingNodeOffset + rules::kUsingNodeMarker.size();
 
 // The helpers of the walk are marked inline: they run once or twice per marker, and an
 // optimizing build that is not told so may leave them as calls.
@@ -246,16 +247,23 @@ constexpr std::size_t kUsingNodeOffset = rules::kDateOffset + kDateChars;
   }
 }
 
-// The first line end at or after `from`; the block ends with one, so there always is one. The
-// bitmap has a spare zero word at its end for the look one word ahead.
+// The 64 bits of the line-end bitmap from bit `from` on. The bitmap has a spare zero word at its
+// end for the look one word ahead.
+[[gnu::always_inline]] inline std::uint64_t ends_from(const std::uint64_t* ends, std::size_t from) {
+  const std::size_t word = from / kWordBytes;
+  const auto shift = static_cast<unsigned>(from % kWordBytes);
+  return (ends[word] >> shift) | ((ends[word + 1] << 1) << (63 - shift));
+}
+
+// The first line end at or after `from`; the block ends with one, so there always is one.
 [[gnu::always_inline]] inline std::size_t next_line_end(const std::uint64_t* ends,
                                                         std::size_t from) {
-  std::size_t word = from / kWordBytes;
-  const auto shift = static_cast<unsigned>(from % kWordBytes);
   // Most lines end within 64 bytes of a marker: look at the 64 bits from `from` on first.
-  const std::uint64_t ahead = (ends[word] >> shift) | ((ends[word + 1] << 1) << (63 - shift));
+  const std::uint64_t ahead = ends_from(ends, from);
   if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
   // Nothing in [from, from + 64): go on from the same bit of the next word.
+  std::size_t word = from / kWordBytes;
+  const auto shift = static_cast<unsigned>(from % kWordBytes);
   std::uint64_t bits = ends[++word] & (~std::uint64_t{0} << shift);
   while (bits == 0) bits = ends[++word];
   return word * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits));
@@ -326,6 +334,138 @@ struct BlockStore {
   std::array<CallerNumber, kMaxCallerLines> numbers;  // in the order of their lines
 };
 
+// The line-end bits from bit `from` on, at least kNearBits of them (bit 0 is `from`; the bits
+// past those the load reached are zero), from one load at the byte that holds bit `from`: fewer
+// instructions than the two-word shift of ends_from, for the short distances of a plain record.
+// The bitmap's spare word keeps the load inside it.
+constexpr std::size_t kNearBits = 57;
+[[gnu::always_inline]] inline std::uint64_t near_ends(const std::uint64_t* ends, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(ends) + from / 8, sizeof bits);
+    return bits >> (from % 8);
+  } else {
+    return ends_from(ends, from);
+  }
+}
+
+// Where the two lines of a plain record stand in the block.
+struct PlainRecord {
+  std::size_t caller;      // its caller marker
+  std::size_t caller_end;  // the caller line's end
+  std::size_t called;      // the logon line's " called at "
+  std::size_t logon_end;
+};
+
+// Whether the candidates at `next` make the common record: a caller marker alone on its line
+// (next[0]), and the line after it a logon line as the BBS writes it, " called at " its only
+// candidate (next[1]), with the time and the date after it and " using Node " after them, all in
+// one compare of those fixed parts. Both lines end in an LF soon after their markers. The text of
+// the logon line then reaches past " using Node ", and the record rules read no further of it.
+[[gnu::always_inline]] inline bool plain_record_at(const char* data, const std::uint64_t* ends,
+                                                   const std::uint16_t* next, PlainRecord& found) {
+  // The first line end in near_ends bits, or bit kNearBits - 1 when none comes before it: a bit
+  // that is always read, so that the count needs no case for no bits at all.
+  constexpr std::uint64_t kLastNear = std::uint64_t{1} << (kNearBits - 1);
+  const auto first_end = [](std::uint64_t bits) {
+    return static_cast<unsigned>(std::countr_zero(bits | kLastNear));
+  };
+  const std::size_t at = next[0];
+  const std::size_t called = next[1];
+  // The caller line's end, and no other line end before " called at ": one load of line-end
+  // bits from the caller marker on. A piece end that is no LF (a long line) goes to the walk, as
+  // does the end of the candidates (kNoMoreCandidates, then 0, stand after the last one).
+  if (called - at >= kNearBits || load_8(data + at) != kCallerHead) return false;
+  const std::uint64_t from_caller = near_ends(ends, at);
+  const std::size_t caller_end = at + first_end(from_caller);
+  if (caller_end >= called || at + first_end(from_caller & (from_caller - 1)) < called ||
+      data[caller_end] != '\n') {
+    return false;
+  }
+  // No line end among the logon line's fixed parts, one soon after them (within the bits read),
+  // and no candidate before it. Its first three bytes are compared below.
+  constexpr std::size_t kCompared = 3;
+  const std::size_t logon_end = called + kCompared + first_end(near_ends(ends, called + kCompared));
+  if (logon_end < called + kUsingNodeEnd || data[logon_end] != '\n' || next[2] <= logon_end) {
+    return false;
+  }
+  const char* const logon = data + called;
+  static_assert(kCompared <= rules::kCalledAtMarker.size() - 8);
+  if (((load_8(logon) ^ kCalledHead) | (load_8(logon + 3) ^ kCalledTail) |
+       (load_8(logon + kUsingNodeOffset) ^ kUsingHead) |
+       (load_8(logon + kUsingNodeEnd - 8) ^ kUsingTail)) != 0) {
+    return false;
+  }
+  found = {at, caller_end, called, logon_end};
+  return true;
+}
+
+// Where a caller line's text ends, before its CR LF or LF.
+[[gnu::always_inline]] inline std::size_t before_line_end(const char* data, std::size_t lf) {
+  return data[lf - 1] == '\r' ? lf - 1 : lf;
+}
+
+// What a run of plain records carries from one to the next, and where it stopped.
+struct PlainRun {
+  const std::uint16_t* next;  // the first candidate that starts no plain record
+  const char* date_at;        // the current date
+  std::size_t date_length;
+  int weekday;
+  LastDate<int> last_weekday;
+  std::size_t callers;  // caller numbers kept so far
+};
+
+// Plain records one after another from the candidate at `run.next`, which must not be in a
+// second line, for a scan without a listener once the from date is known, through the record
+// rules: their effects go to a few locals, and the loop holds little else. Not inlined, so that
+// it has the registers to itself.
+template <bool kShown>
+[[gnu::noinline]] PlainRun plain_records(const char* data, const std::uint64_t* ends, PlainRun run,
+                                         std::int32_t* counts, CallerNumber* numbers,
+                                         bool exclude_local) {
+  struct Effects {
+    PlainRun& run;
+    const char* data;
+    std::int32_t* counts;
+    CallerNumber* numbers;
+
+    [[gnu::always_inline]] void caller_line(std::string_view number) {
+      if constexpr (kShown) {
+        numbers[run.callers++] = {static_cast<std::uint32_t>(number.data() - data),
+                                  static_cast<std::uint32_t>(number.data() + number.size() - data)};
+      }
+    }
+    [[gnu::always_inline]] void record_date(std::string_view date) {
+      run.date_at = date.data();
+      run.date_length = date.size();
+      run.weekday = run.last_weekday.of(date, weekday_of_date);
+    }
+    [[gnu::always_inline]] void no_record_date() {}
+    // The from date is known: it stays.
+    [[gnu::always_inline]] void take_from_date() {}
+    void end_without_second_line() {}
+    [[gnu::always_inline]] void count(std::string_view) {
+      ++counts[static_cast<std::size_t>(run.weekday)];
+    }
+  };
+  Effects effects{run, data, counts, numbers};
+  PlainRecord found;
+  for (; plain_record_at(data, ends, run.next, found); run.next += 2) {
+    rules::RecordState step;
+    rules::PieceFacts caller;
+    caller.caller = data + found.caller;
+    // The number's end only matters where it is shown.
+    caller.end = data + (kShown ? before_line_end(data, found.caller_end) : found.caller_end);
+    rules::record_step(step, caller, exclude_local, effects);
+    rules::PieceFacts logon;
+    logon.called_at = data + found.called;
+    logon.using_node = true;
+    logon.end = logon.called_at + kUsingNodeEnd;  // as far as the rules read (see above)
+    rules::record_step(step, logon, exclude_local, effects);
+  }
+  return run;
+}
+
 // The markers of one line, as positions in the block.
 struct Facts {
   std::size_t caller_at = kNowhere;
@@ -340,7 +480,10 @@ struct Facts {
 };
 
 // The record rules over one block: the markers of each piece go to the rules' step, and its
-// effects are kept in locals (positions in the block) until the block is done.
+// effects are kept in locals (positions in the block) until the block is done. Built once for
+// each choice of a listener and of caller numbers shown, so that a scan does no work a record
+// for what nobody asked.
+template <bool kListened, bool kShown>
 struct BlockRun {
   ScanState& state;
   CallerTally& tally;
@@ -348,7 +491,6 @@ struct BlockRun {
   const char* data;
   std::size_t size;  // of the block
   bool exclude_local;
-  const bool numbers_shown;
   LogonListener* const listener;
   const bool hears_dates;
   rules::RecordState record;
@@ -370,7 +512,6 @@ struct BlockRun {
         data(block_data),
         size(block_size),
         exclude_local(scan_state.exclude_local),
-        numbers_shown(scan_state.numbers_shown),
         listener(scan_state.listener),
         hears_dates(scan_state.hears_dates),
         record(scan_state.record),
@@ -428,7 +569,7 @@ struct BlockRun {
     std::size_t next_end = kNowhere;
 
     [[gnu::always_inline]] void caller_line(std::string_view number) {
-      if (run.numbers_shown) {
+      if constexpr (kShown) {
         run.store.numbers[run.callers++] = {run.offset_of(number.data()),
                                             run.offset_of(number.data() + number.size())};
       }
@@ -448,7 +589,9 @@ struct BlockRun {
       } else {
         run.set_date(run.offset_of(date.data()), date.size());
       }
-      if (run.hears_dates) run.listener->on_record_date({run.date_at, run.date_length});
+      if constexpr (kListened) {
+        if (run.hears_dates) run.listener->on_record_date({run.date_at, run.date_length});
+      }
     }
     [[gnu::always_inline]] void no_record_date() { run.clear_date(); }
     [[gnu::always_inline]] void take_from_date() { run.take_from_date(); }
@@ -456,7 +599,7 @@ struct BlockRun {
     void end_without_second_line() {}
     [[gnu::always_inline]] void count(std::string_view logon) {
       ++run.counts[static_cast<std::size_t>(run.weekday)];
-      if (run.listener != nullptr) run.tell_logon(logon);
+      if constexpr (kListened) run.tell_logon(logon);
     }
   };
 
@@ -494,38 +637,42 @@ struct BlockRun {
     rules::record_step(record, rules::PieceFacts{}, exclude_local, effects);
   }
 
-  // The common record, read without the general walk below: a caller line with no other
-  // candidate, then its second line with " called at " as its only candidate. `next` points at
-  // the candidates after the caller line's. When the two lines are that, applies them exactly as
-  // the walk would, and returns true; otherwise applies nothing and returns false.
-  [[gnu::always_inline]] bool apply_plain_record(std::size_t at, const std::uint16_t* next) {
-    const std::uint64_t* const ends = store.line_ends.data();
-    const std::size_t caller_end = next_line_end(ends, at);
-    const std::size_t caller_content = content_end_of(data, caller_end);
-    const std::size_t called = next[0];
-    const std::size_t second = caller_end + 1;
-    if (at + rules::kCallerMarker.size() > caller_content || called <= caller_end ||
-        second >= size) {
-      return false;
-    }
-    const std::size_t logon_end = next_line_end(ends, second);
-    if (called > logon_end || next[1] <= logon_end || confirm(data + called) != Marker::called_at) {
-      return false;
-    }
-    const std::size_t logon_content = content_end_of(data, logon_end);
-    if (called + rules::kCalledAtMarker.size() > logon_content) return false;
+  // The common record, read without the general walk below (see plain_record_at): applies its
+  // two lines exactly as the walk would, and returns true; or, when the candidates at `next` are
+  // not that, applies nothing and returns false.
+  [[gnu::always_inline]] bool apply_plain_record(const std::uint16_t* next) {
+    PlainRecord found;
+    if (!plain_record_at(data, store.line_ends.data(), next, found)) return false;
     rules::PieceFacts caller;
-    caller.caller = data + at;
-    caller.end = data + caller_content;
-    PieceEffects caller_effects{*this, caller_end, logon_end};
+    caller.caller = data + found.caller;
+    caller.end = data + before_line_end(data, found.caller_end);
+    PieceEffects caller_effects{*this, found.caller_end, found.logon_end};
     rules::record_step(record, caller, exclude_local, caller_effects);
     rules::PieceFacts logon;
-    logon.called_at = data + called;
-    logon.using_node = has_using_node(called, logon_content);
-    logon.end = data + logon_content;
-    PieceEffects logon_effects{*this, logon_end};
+    logon.called_at = data + found.called;
+    logon.using_node = true;
+    logon.end = data + before_line_end(data, found.logon_end);
+    PieceEffects logon_effects{*this, found.logon_end};
     rules::record_step(record, logon, exclude_local, logon_effects);
     return true;
+  }
+
+  // Plain records from the candidate at `next` on (see plain_records); the first candidate that
+  // starts none.
+  [[gnu::always_inline]] const std::uint16_t* take_plain_records(const std::uint16_t* next) {
+    const PlainRun done =
+        plain_records<kShown>(data, store.line_ends.data(),
+                              {next, date_at, date_length, weekday, state.last_weekday, callers},
+                              counts.data(), store.numbers.data(), exclude_local);
+    if (done.next != next) {
+      date_at = done.date_at;
+      date_length = done.date_length;
+      date_set = true;
+      weekday = done.weekday;
+      state.last_weekday = done.last_weekday;
+      callers = done.callers;
+    }
+    return done.next;
   }
 
   // Puts the block's caller numbers on the progress row as writing each in its turn would have
@@ -550,7 +697,7 @@ struct BlockRun {
   }
 
   void finish() {
-    if (numbers_shown) show_numbers();
+    if constexpr (kShown) show_numbers();
     store_date();
     state.to_weekday = weekday;
     state.record = record;
@@ -575,6 +722,65 @@ struct CandidateCursor {
 
   std::size_t next() { return positions[taken++]; }
 };
+
+// Applies the record rules to a block whose bitmaps are built, the candidates' list ended by
+// kNoMoreCandidates.
+template <bool kListened, bool kShown>
+void walk_block(ScanState& state, BlockStore& store, const char* data, std::size_t size) {
+  BlockRun<kListened, kShown> run(state, store, data, size);
+  const std::uint64_t* const ends = store.line_ends.data();
+  CandidateCursor cursor{store.positions.data()};
+  // A caller line at the end of the block before: this block opens with its second line.
+  if (run.record.expect_second_line) run.second_end = next_line_end(ends, 0);
+  std::size_t at = cursor.next();
+  while (at != kNoMoreCandidates) {
+    const Marker marker = confirm(data + at);
+    if (marker == Marker::none) {
+      at = cursor.next();
+      continue;
+    }
+    if (marker == Marker::caller && !run.record.expect_second_line) {
+      const std::uint16_t* const here = cursor.positions + cursor.taken - 1;
+      const std::uint16_t* after = here;
+      bool lean = false;
+      if constexpr (!kListened) lean = run.tally.from_known;
+      if constexpr (!kListened) {
+        if (lean) after = run.take_plain_records(here);
+      }
+      if (!lean && run.apply_plain_record(here)) after = here + 2;
+      if (after != here) {
+        cursor.taken = static_cast<std::size_t>(after - cursor.positions);
+        at = cursor.next();
+        continue;
+      }
+    }
+    // A marker in a new line: is it in the awaited second line? (One at the very end of the
+    // caller's own 256-character piece is not: it runs over that piece's end.)
+    const bool in_second_line =
+        run.record.expect_second_line && at >= run.second_start && at <= run.second_end;
+    const std::size_t line_end = in_second_line ? run.second_end : next_line_end(ends, at);
+    const std::size_t content_end = content_end_of(data, line_end);
+    // A marker that runs over the end of a 256-character piece is in neither piece.
+    if (at + marker_size(marker) > content_end) {
+      at = cursor.next();
+      continue;
+    }
+    if (run.record.expect_second_line && !in_second_line) {
+      run.apply_bare_second_line();  // the second line holds no marker
+    }
+    Facts facts;
+    facts.add(marker, at);
+    // Any further markers of the same piece.
+    for (at = cursor.next(); at < line_end; at = cursor.next()) {
+      const Marker more = confirm(data + at);
+      if (at + marker_size(more) <= content_end) facts.add(more, at);
+    }
+    run.apply(facts, line_end, content_end);
+  }
+  // A second line in this block without a marker; one that starts the next block waits.
+  if (run.record.expect_second_line && run.second_start < size) run.apply_bare_second_line();
+  run.finish();
+}
 
 }  // namespace
 
@@ -607,51 +813,20 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
   const std::size_t words = inner_words + tail_words;
   store.line_ends[words] = 0;
 
-  BlockRun run(state, store, data, size);
-  const std::uint64_t* const ends = store.line_ends.data();
   store.positions[pass.found] = kNoMoreCandidates;
-  CandidateCursor cursor{store.positions.data()};
-  // A caller line at the end of the block before: this block opens with its second line.
-  if (run.record.expect_second_line) run.second_end = next_line_end(ends, 0);
-  std::size_t at = cursor.next();
-  while (at != kNoMoreCandidates) {
-    const Marker marker = confirm(data + at);
-    if (marker == Marker::none) {
-      at = cursor.next();
-      continue;
+  // Read after the end as the candidate after it, by plain_record_at: one that no record fits.
+  store.positions[pass.found + 1] = 0;
+  if (state.listener != nullptr) {
+    if (state.numbers_shown) {
+      walk_block<true, true>(state, store, data, size);
+    } else {
+      walk_block<true, false>(state, store, data, size);
     }
-    if (marker == Marker::caller && !run.record.expect_second_line &&
-        run.apply_plain_record(at, cursor.positions + cursor.taken)) {
-      ++cursor.taken;  // the logon line's candidate
-      at = cursor.next();
-      continue;
-    }
-    // A marker in a new line: is it in the awaited second line? (One at the very end of the
-    // caller's own 256-character piece is not: it runs over that piece's end.)
-    const bool in_second_line =
-        run.record.expect_second_line && at >= run.second_start && at <= run.second_end;
-    const std::size_t line_end = in_second_line ? run.second_end : next_line_end(ends, at);
-    const std::size_t content_end = content_end_of(data, line_end);
-    // A marker that runs over the end of a 256-character piece is in neither piece.
-    if (at + marker_size(marker) > content_end) {
-      at = cursor.next();
-      continue;
-    }
-    if (run.record.expect_second_line && !in_second_line) {
-      run.apply_bare_second_line();  // the second line holds no marker
-    }
-    Facts facts;
-    facts.add(marker, at);
-    // Any further markers of the same piece.
-    for (at = cursor.next(); at < line_end; at = cursor.next()) {
-      const Marker more = confirm(data + at);
-      if (at + marker_size(more) <= content_end) facts.add(more, at);
-    }
-    run.apply(facts, line_end, content_end);
+  } else if (state.numbers_shown) {
+    walk_block<false, true>(state, store, data, size);
+  } else {
+    walk_block<false, false>(state, store, data, size);
   }
-  // A second line in this block without a marker; one that starts the next block waits.
-  if (run.record.expect_second_line && run.second_start < size) run.apply_bare_second_line();
-  run.finish();
   return true;
 }
 

@@ -76,7 +76,7 @@ struct LastDate {
   // What `lookup(text)` gives, asked only when `text` is not the last text looked up. A text
   // longer than a date is looked up every time.
   template <typename Lookup>
-  const Value& of(std::string_view text, Lookup&& lookup) {
+  [[gnu::always_inline]] const Value& of(std::string_view text, Lookup&& lookup) {
     if (text.size() > kDateChars) {
       date = PackedDate{0, kDateChars + 1};
       value = lookup(text);
