@@ -28,22 +28,32 @@ namespace {
 using nuvik::scan::kBlockBytes;
 namespace platform = nuvik::platform;
 
-enum class Reader { exact, block, block_portable, segments_small, segments_large };
-constexpr std::array<Reader, 2> kBlockReaders = {Reader::block, Reader::block_portable};
+// The block scanner with the best bitmap pass of this machine, with the AVX2 pass (where that is
+// not the best and runs here) and with the portable pass.
+enum class Reader { exact, block, block_avx2, block_portable, segments_small, segments_large };
+constexpr std::array<Reader, 3> kBlockReaders = {Reader::block, Reader::block_avx2,
+                                                 Reader::block_portable};
 // The segment-parallel scan with segments of a few lines (cuts at nearly every caller line that
 // may take one) and of some kilobytes, on three and on two threads.
-constexpr std::array<Reader, 4> kAllFastReaders = {Reader::block, Reader::block_portable,
-                                                   Reader::segments_small, Reader::segments_large};
+constexpr std::array<Reader, 5> kAllFastReaders = {Reader::block, Reader::block_avx2,
+                                                   Reader::block_portable, Reader::segments_small,
+                                                   Reader::segments_large};
+
+nuvik::scan::BitmapPass pass_of(Reader reader) {
+  return reader == Reader::block_portable ? nuvik::scan::BitmapPass::portable
+         : reader == Reader::block_avx2   ? nuvik::scan::BitmapPass::avx2
+                                          : nuvik::scan::BitmapPass::best;
+}
 
 // Sets the reader up for one scan and puts everything back afterwards; `tuning` is the
 // segmented scan's for the scan.
 struct UseReader {
   explicit UseReader(Reader reader) {
-    nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+    nuvik::scan::use_bitmap_pass(pass_of(reader));
     if (reader == Reader::segments_small) tuning = {97, 3, 0};
     if (reader == Reader::segments_large) tuning = {4096, 2, 0};
   }
-  ~UseReader() { nuvik::scan::use_portable_bitmaps(false); }
+  ~UseReader() { nuvik::scan::use_bitmap_pass(nuvik::scan::BitmapPass::best); }
   nuvik::SegmentTuning tuning;
   UseReader(const UseReader&) = delete;
   UseReader& operator=(const UseReader&) = delete;
@@ -55,6 +65,8 @@ const char* name_of(Reader reader) {
       return "exact";
     case Reader::block:
       return "block";
+    case Reader::block_avx2:
+      return "block, AVX2 pass";
     case Reader::block_portable:
       return "block, portable pass";
     case Reader::segments_small:
@@ -195,9 +207,9 @@ FastRun fast_run(std::string_view block, Reader reader = Reader::block) {
   nuvik::scan::ScanState state;
   FastRun run;
   nuvik::scan::begin_scan(state, run.tally, &platform::console(), false);
-  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  nuvik::scan::use_bitmap_pass(pass_of(reader));
   run.taken = nuvik::scan::scan_block_fast(state, {storage.data(), block.size()});
-  nuvik::scan::use_portable_bitmaps(false);
+  nuvik::scan::use_bitmap_pass(nuvik::scan::BitmapPass::best);
   run.expect_second_line = state.record.expect_second_line;
   return run;
 }
@@ -583,43 +595,82 @@ TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
   }
 }
 
-// The vector pass and the portable pass give the same bits and the same verdict.
+// Each vector pass gives the portable pass's bits and verdict.
 TEST(BlockScanner, BitmapPassesAgree) {
-  if (!nuvik::scan::vector_bitmaps_usable()) GTEST_SKIP() << "no AVX2 here";
+  using Pass = bool (*)(const char*, std::size_t, std::size_t, bool, nuvik::scan::PassOutput&);
+  struct Vector {
+    const char* name;
+    Pass pass;
+    bool usable;
+  };
+  const Vector vectors[] = {
+      {"AVX2", nuvik::scan::build_bitmaps_avx2, nuvik::scan::vector_bitmaps_usable()},
+      {"AVX-512", nuvik::scan::build_bitmaps_avx512, nuvik::scan::wide_vector_bitmaps_usable()},
+  };
   constexpr std::size_t kWords = 64;
   constexpr std::string_view kAlphabet =
       "CALLER #called at using Node LOCAL LOG ONd#\n\n\n\r\x1a\a";
-  callers_log_gen::Random random{42};
-  for (int round = 0; round < 3000; ++round) {
+  for (const Vector& vector : vectors) {
+    SCOPED_TRACE(vector.name);
+    if (!vector.usable) continue;
+    callers_log_gen::Random random{42};
+    for (int round = 0; round < 3000; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::string bytes(kWords * nuvik::scan::kWordBytes + nuvik::scan::kBitmapReach, ' ');
+      // Mostly clean text, so that most rounds get past the traps.
+      const unsigned alphabet = round % 4 == 0 ? static_cast<unsigned>(kAlphabet.size())
+                                               : static_cast<unsigned>(kAlphabet.size()) - 3;
+      for (char& c : bytes) c = kAlphabet[random.below(alphabet)];
+      const bool find_local = round % 2 == 0;
+      // Called in two parts, as for a block and its tail.
+      std::array<std::uint64_t, kWords> ends_a{}, ends_b{};
+      std::vector<std::uint16_t> marks_a(kWords * nuvik::scan::kWordBytes +
+                                         nuvik::scan::kPositionSpill),
+          marks_b(marks_a.size());
+      nuvik::scan::PassOutput a{ends_a.data(), marks_a.data(), 0, random.below(300)};
+      nuvik::scan::PassOutput b{ends_b.data(), marks_b.data(), 0, a.carry};
+      const std::size_t split = random.below(kWords);
+      const char* const second = bytes.data() + split * nuvik::scan::kWordBytes;
+      const bool ok_a = vector.pass(bytes.data(), 0, split, find_local, a) &&
+                        vector.pass(second, split, kWords - split, find_local, a);
+      const bool ok_b =
+          nuvik::scan::build_bitmaps_portable(bytes.data(), 0, split, find_local, b) &&
+          nuvik::scan::build_bitmaps_portable(second, split, kWords - split, find_local, b);
+      ASSERT_EQ(ok_a, ok_b);
+      if (!ok_a) continue;
+      ASSERT_EQ(ends_a, ends_b);
+      ASSERT_EQ(a.found, b.found);
+      ASSERT_TRUE(std::equal(marks_a.begin(), marks_a.begin() + static_cast<long>(a.found),
+                             marks_b.begin()));
+      ASSERT_EQ(a.carry, b.carry);
+    }
+  }
+}
+
+// The backward search for a line end, which a cut inside a long line starts from: the last LF
+// and whether a CR stands after it, from the vector search and the portable one alike.
+TEST(BlockScanner, LastLineEndFoundBackwards) {
+  callers_log_gen::Random random{7};
+  for (int round = 0; round < 2000; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::string bytes(kWords * nuvik::scan::kWordBytes + nuvik::scan::kBitmapReach, ' ');
-    // Mostly clean text, so that most rounds get past the traps.
-    const unsigned alphabet = round % 4 == 0 ? static_cast<unsigned>(kAlphabet.size())
-                                             : static_cast<unsigned>(kAlphabet.size()) - 3;
-    for (char& c : bytes) c = kAlphabet[random.below(alphabet)];
-    const bool find_local = round % 2 == 0;
-    // Called in two parts, as for a block and its tail.
-    std::array<std::uint64_t, kWords> ends_a{}, ends_b{};
-    std::vector<std::uint16_t> marks_a(kWords * nuvik::scan::kWordBytes + 8),
-        marks_b(marks_a.size());
-    nuvik::scan::PassOutput a{ends_a.data(), marks_a.data(), 0, random.below(300)};
-    nuvik::scan::PassOutput b{ends_b.data(), marks_b.data(), 0, a.carry};
-    const std::size_t split = random.below(kWords);
-    const bool ok_a =
-        nuvik::scan::build_bitmaps_avx2(bytes.data(), 0, split, find_local, a) &&
-        nuvik::scan::build_bitmaps_avx2(bytes.data() + split * nuvik::scan::kWordBytes, split,
-                                        kWords - split, find_local, a);
-    const bool ok_b =
-        nuvik::scan::build_bitmaps_portable(bytes.data(), 0, split, find_local, b) &&
-        nuvik::scan::build_bitmaps_portable(bytes.data() + split * nuvik::scan::kWordBytes, split,
-                                            kWords - split, find_local, b);
-    ASSERT_EQ(ok_a, ok_b);
-    if (!ok_a) continue;
-    ASSERT_EQ(ends_a, ends_b);
-    ASSERT_EQ(a.found, b.found);
-    ASSERT_TRUE(
-        std::equal(marks_a.begin(), marks_a.begin() + static_cast<long>(a.found), marks_b.begin()));
-    ASSERT_EQ(a.carry, b.carry);
+    std::string text(random.below(300), 'x');
+    for (char& c : text) {
+      const unsigned pick = random.below(200);
+      c = pick == 0 ? '\n' : pick == 1 ? '\r' : static_cast<char>('a' + pick % 26);
+    }
+    const std::size_t lf = text.rfind('\n');
+    const std::size_t after = lf == std::string::npos ? 0 : lf + 1;
+    const bool cr = text.find('\r', after) != std::string::npos;
+    const std::size_t want = lf == std::string::npos ? nuvik::scan::kNoLineEnd : lf;
+    const auto portable = nuvik::scan::last_line_end_portable(text.data(), text.size());
+    EXPECT_EQ(portable.at, want);
+    EXPECT_EQ(portable.cr_after, cr);
+    if (nuvik::scan::vector_bitmaps_usable()) {
+      const auto vector = nuvik::scan::last_line_end_avx2(text.data(), text.size());
+      EXPECT_EQ(vector.at, want);
+      EXPECT_EQ(vector.cr_after, cr);
+    }
+    if (HasFailure()) break;
   }
 }
 

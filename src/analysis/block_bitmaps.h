@@ -1,5 +1,5 @@
 // Inside the block scanner: the bitmap pass over raw log bytes (line ends, marker candidates,
-// traps), in a vector build and a portable build that give the same bits.
+// traps), in two vector builds (AVX2, AVX-512) and a portable build that give the same bits.
 // Declarations and constants only: the vector file includes this, so nothing here may be code.
 #pragma once
 
@@ -55,6 +55,8 @@ struct PassOutput {
 // Ctrl-Z or a BEL; the output is then incomplete.
 bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
                         bool find_local, PassOutput& out);
+bool build_bitmaps_avx512(const char* data, std::size_t first_word, std::size_t words,
+                          bool find_local, PassOutput& out);
 bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_t words,
                             bool find_local, PassOutput& out);
 
@@ -100,7 +102,9 @@ extern const ByteSplat kSplats[kSplatCount];
 // up exactly when it is a BEL or a Ctrl-Z.
 extern const ByteSplat kBellOrEndOfFile;
 
-// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT).
+// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT), and
+// build_bitmaps_avx512 (all those, and AVX-512 F and BW).
 bool vector_bitmaps_usable();
+bool wide_vector_bitmaps_usable();
 
 }  // namespace nuvik::scan

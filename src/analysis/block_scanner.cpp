@@ -28,22 +28,32 @@ constexpr std::size_t kBlockWords = (kBlockBytes + kWordBytes - 1) / kWordBytes;
 constexpr std::size_t kTailBytes = 3 * kWordBytes;
 constexpr std::size_t kTailWords = 2;
 
-bool g_portable_forced = false;
+BitmapPass g_pass = BitmapPass::best;
 
 // The passes mark the ends of the pieces the text stream hands out: the same length.
 static_assert(kPieceChars == kLinePieceChars);
 
 }  // namespace
 
-// The vector file is built for AVX2 with BMI1, BMI2, LZCNT and POPCNT.
-bool vector_bitmaps_usable() { return platform::cpu_has_avx2_bmi_lzcnt_popcnt(); }
+// The vector files are built for AVX2 with BMI1, BMI2, LZCNT and POPCNT, and for that and
+// AVX-512 F and BW.
+// Asked once: in a virtual machine the processor's answer can cost thousands of cycles.
+bool vector_bitmaps_usable() {
+  static const bool usable = platform::cpu_has_avx2_bmi_lzcnt_popcnt();
+  return usable;
+}
+bool wide_vector_bitmaps_usable() {
+  static const bool usable = platform::cpu_has_avx512bw();
+  return usable;
+}
 
 namespace {
 
 BuildBitmaps best_pass() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const BuildBitmaps best =
-      vector_bitmaps_usable() ? build_bitmaps_avx2 : build_bitmaps_portable;
+  static const BuildBitmaps best = wide_vector_bitmaps_usable() ? build_bitmaps_avx512
+                                   : vector_bitmaps_usable()    ? build_bitmaps_avx2
+                                                                : build_bitmaps_portable;
   return best;
 #else
   return build_bitmaps_portable;
@@ -123,7 +133,7 @@ LastLineEnd last_line_end_portable(const char* data, std::size_t size) {
 LastLineEnd last_line_end(const char* data, std::size_t size) {
 #if defined(__x86_64__) || defined(__i386__)
   static const bool vector = vector_bitmaps_usable();
-  if (vector && !g_portable_forced) return last_line_end_avx2(data, size);
+  if (vector && g_pass != BitmapPass::portable) return last_line_end_avx2(data, size);
 #endif
   return last_line_end_portable(data, size);
 }
@@ -195,7 +205,7 @@ const ByteSplat kSplats[kSplatCount] = {
 const ByteSplat kBellOrEndOfFile = bell_or_end_of_file_table();
 static_assert((kBel & 0x0F) != (kEndOfFile & 0x0F) && kBel < 0x80 && kEndOfFile < 0x80);
 
-void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
+void use_bitmap_pass(BitmapPass pass) { g_pass = pass; }
 
 namespace {
 
@@ -792,7 +802,10 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
   // One store a thread: segments of a log are scanned on several at once.
   thread_local BlockStore store;
   const char* const data = block.data();
-  const BuildBitmaps build = g_portable_forced ? build_bitmaps_portable : best_pass();
+  const BuildBitmaps build = g_pass == BitmapPass::portable ? build_bitmaps_portable
+                             : g_pass == BitmapPass::avx2 && vector_bitmaps_usable()
+                                 ? build_bitmaps_avx2
+                                 : best_pass();
   const bool find_local = state.exclude_local;
 
   // Whole words whose reads stay inside the block, then the rest from a zero-padded copy.

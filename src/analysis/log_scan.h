@@ -146,8 +146,9 @@ bool scan_block_fast(ScanState& state, std::span<const char> block);
 
 // Tests compare the two readers: false makes every block go to the exact reader.
 void use_block_scanner(bool enabled);
-// Tests compare the bitmap passes: true makes the block scanner use the portable pass even
-// where the vector pass could run.
-void use_portable_bitmaps(bool enabled);
+// Tests compare the bitmap passes: the block scanner uses the one asked for (the AVX2 one only
+// where it can run: elsewhere the best one), by default the best this machine runs.
+enum class BitmapPass { best, avx2, portable };
+void use_bitmap_pass(BitmapPass pass);
 
 }  // namespace nuvik::scan
