@@ -71,12 +71,14 @@ inline HalfMasks scan_32(const char* at) {
 template <bool kFindLocal>
 bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, PassOutput& out) {
   std::size_t since_line_end = out.carry;
-  std::size_t found = out.found;
-  // Local copies: the stores through them could otherwise alias the output record itself.
-  std::uint64_t* const line_ends = out.line_ends;
-  std::uint16_t* const positions = out.positions;
-  for (std::size_t word = 0; word < words; ++word) {
-    const char* const at = data + word * kWordBytes;
+  // Pointers that move on a word at a time, and the word's first position, kept as they go: the
+  // loop then has registers for all it holds (and no stores through the output record, which
+  // they could alias).
+  std::uint64_t* line_end = out.line_ends + first_word;
+  std::uint64_t* const line_ends_end = line_end + words;
+  std::uint16_t* position = out.positions + out.found;
+  auto base = static_cast<std::uint16_t>(first_word * kWordBytes);
+  for (const char* at = data; line_end != line_ends_end; at += kWordBytes, ++line_end) {
     const HalfMasks low = scan_32<kFindLocal>(at);
     const HalfMasks high = scan_32<kFindLocal>(at + 32);
     std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
@@ -97,21 +99,22 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
     } else {
       since_line_end += kWordBytes;
     }
-    line_ends[first_word + word] = ends;
+    *line_end = ends;
     std::uint64_t bits = low.candidates | (std::uint64_t{high.candidates} << 32);
-    const auto base = static_cast<std::uint16_t>((first_word + word) * kWordBytes);
     const auto in_word = static_cast<std::size_t>(_mm_popcnt_u64(bits));
     // Written whether the word has that many or not: the extra entries are overwritten next.
-    positions[found] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    position[0] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
     bits = _blsr_u64(bits);
-    positions[found + 1] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    position[1] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
     bits = _blsr_u64(bits);
     for (std::size_t k = kPositionSpill; k < in_word; ++k) {
-      positions[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+      position[k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
       bits = _blsr_u64(bits);
     }
-    found += in_word;
+    position += in_word;
+    base = static_cast<std::uint16_t>(base + kWordBytes);
   }
+  const std::size_t found = static_cast<std::size_t>(position - out.positions);
   out.carry = since_line_end;
   out.found = found;
   return true;

@@ -38,12 +38,13 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
   // them at 7 and 10, in every 16-byte lane (a byte with its top bit set looks up 0).
   const __m512i bell_or_end_table = both_halves(kBellOrEndOfFile);
   std::size_t since_line_end = out.carry;
-  std::size_t found = out.found;
-  // Local copies: the stores through them could otherwise alias the output record itself.
-  std::uint64_t* const line_ends = out.line_ends;
-  std::uint16_t* const positions = out.positions;
-  for (std::size_t word = 0; word < words; ++word) {
-    const char* const at = data + word * kWordBytes;
+  // Pointers that move on a word at a time, and the word's first position, kept as they go: the
+  // loop then has registers for all it holds.
+  std::uint64_t* line_end = out.line_ends + first_word;
+  std::uint64_t* const line_ends_end = line_end + words;
+  std::uint16_t* position = out.positions + out.found;
+  auto base = static_cast<std::uint16_t>(first_word * kWordBytes);
+  for (const char* at = data; line_end != line_ends_end; at += kWordBytes, ++line_end) {
     const __m512i b0 = load(at);
     const __m512i b1 = load(at + 1);
     const __m512i b6 = load(at + 6);
@@ -52,18 +53,19 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
     // A CR counts only as the first byte of a CR LF; any other CR is dropped by the piece reader
     // in a way the block scanner does not reproduce.
     const __mmask64 crs = _mm512_cmpeq_epi8_mask(b0, cr);
-    const __mmask64 lone_crs = crs ^ _mm512_mask_cmpeq_epi8_mask(crs, b1, lf);
+    const __mmask64 lone_crs = _kxor_mask64(crs, _mm512_mask_cmpeq_epi8_mask(crs, b1, lf));
     const __mmask64 bells_or_ends =
         _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(bell_or_end_table, b0), b0);
-    if ((lone_crs | bells_or_ends) != 0) return false;
+    if (_kortestz_mask64_u8(lone_crs, bells_or_ends) == 0) return false;
     const __mmask64 space_6 = _mm512_cmpeq_epi8_mask(b6, space);
     const __mmask64 caller = _mm512_mask_cmpeq_epi8_mask(space_6, b7, hash);
     const __mmask64 called_at = _mm512_mask_cmpeq_epi8_mask(
         _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(b1, lower_c), b6, lower_d), b7, space);
-    __mmask64 bits = _kor_mask64(caller, called_at);
+    __mmask64 marks = _kor_mask64(caller, called_at);
     if constexpr (kFindLocal) {
-      bits = _kor_mask64(bits, _mm512_mask_cmpeq_epi8_mask(
-                                   _mm512_mask_cmpeq_epi8_mask(space_6, b1, upper_l), b7, upper_l));
+      marks =
+          _kor_mask64(marks, _mm512_mask_cmpeq_epi8_mask(
+                                 _mm512_mask_cmpeq_epi8_mask(space_6, b1, upper_l), b7, upper_l));
     }
     // The piece that runs into the word: as in the AVX2 pass.
     if (since_line_end >= kLongPieceCarry &&
@@ -76,22 +78,23 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
     } else {
       since_line_end += kWordBytes;
     }
-    line_ends[first_word + word] = ends;
-    std::uint64_t scalar = _cvtmask64_u64(bits);
-    const auto base = static_cast<std::uint16_t>((first_word + word) * kWordBytes);
-    const auto in_word = static_cast<std::size_t>(_mm_popcnt_u64(scalar));
+    *line_end = ends;
+    std::uint64_t bits = _cvtmask64_u64(marks);
+    const auto in_word = static_cast<std::size_t>(_mm_popcnt_u64(bits));
     // Written whether the word has that many or not: the extra entries are overwritten next.
     // (Compressing a vector of positions instead was slower on the machine measured.)
-    positions[found] = static_cast<std::uint16_t>(base + _tzcnt_u64(scalar));
-    scalar = _blsr_u64(scalar);
-    positions[found + 1] = static_cast<std::uint16_t>(base + _tzcnt_u64(scalar));
-    scalar = _blsr_u64(scalar);
+    position[0] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    bits = _blsr_u64(bits);
+    position[1] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    bits = _blsr_u64(bits);
     for (std::size_t k = kPositionSpill; k < in_word; ++k) {
-      positions[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(scalar));
-      scalar = _blsr_u64(scalar);
+      position[k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+      bits = _blsr_u64(bits);
     }
-    found += in_word;
+    position += in_word;
+    base = static_cast<std::uint16_t>(base + kWordBytes);
   }
+  const std::size_t found = static_cast<std::size_t>(position - out.positions);
   out.carry = since_line_end;
   out.found = found;
   return true;
