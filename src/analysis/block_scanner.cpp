@@ -367,38 +367,46 @@ struct PlainRecord {
   std::size_t logon_end;
 };
 
-// Whether the candidates at `next` make the common record: a caller marker alone on its line
-// (next[0]), and the line after it a logon line as the BBS writes it, " called at " its only
+// Whether the candidates at `next` make the common record: a caller marker alone in its piece
+// (next[0]), and the piece after it a logon line as the BBS writes it, " called at " its only
 // candidate (next[1]), with the time and the date after it and " using Node " after them, all in
-// one compare of those fixed parts. Both lines end in an LF soon after their markers. The text of
-// the logon line then reaches past " using Node ", and the record rules read no further of it.
+// one compare of those fixed parts. Both pieces end soon after their markers (in an LF, or as
+// the 256th character of a longer line). The text of the logon piece then reaches past " using
+// Node ", and the record rules read no further of it.
 [[gnu::always_inline]] inline bool plain_record_at(const char* data, const std::uint64_t* ends,
                                                    const std::uint16_t* next, PlainRecord& found) {
-  // The first line end in near_ends bits, or bit kNearBits - 1 when none comes before it: a bit
+  // The first piece end in near_ends bits, or bit kNearBits - 1 when none comes before it: a bit
   // that is always read, so that the count needs no case for no bits at all.
   constexpr std::uint64_t kLastNear = std::uint64_t{1} << (kNearBits - 1);
   const auto first_end = [](std::uint64_t bits) {
     return static_cast<unsigned>(std::countr_zero(bits | kLastNear));
   };
+  // The logon marker's first bytes, compared below, whose piece ends are looked at with the
+  // caller marker's.
+  constexpr std::size_t kCompared = 3;
   const std::size_t at = next[0];
   const std::size_t called = next[1];
-  // The caller line's end, and no other line end before " called at ": one load of line-end
-  // bits from the caller marker on. A piece end that is no LF (a long line) goes to the walk, as
-  // does the end of the candidates (kNoMoreCandidates, then 0, stand after the last one).
-  if (called - at >= kNearBits || load_8(data + at) != kCallerHead) return false;
+  // One load of piece-end bits from the caller marker on: the caller piece ends after the caller
+  // marker and before the logon marker, and the next piece end comes after the logon marker's
+  // first bytes. The end of the candidates (kNoMoreCandidates, then 0, stand after the last one)
+  // is too far apart.
+  const std::size_t apart = called - at;
+  if (apart + kCompared > kNearBits || load_8(data + at) != kCallerHead) return false;
   const std::uint64_t from_caller = near_ends(ends, at);
-  const std::size_t caller_end = at + first_end(from_caller);
-  if (caller_end >= called || at + first_end(from_caller & (from_caller - 1)) < called ||
-      data[caller_end] != '\n') {
+  const unsigned caller_end = first_end(from_caller);
+  if (caller_end < rules::kCallerMarker.size() - 1 || caller_end >= apart ||
+      first_end(from_caller & (from_caller - 1)) < apart + kCompared) {
     return false;
   }
-  // No line end among the logon line's fixed parts, one soon after them (within the bits read),
-  // and no candidate before it. Its first three bytes are compared below.
-  constexpr std::size_t kCompared = 3;
-  const std::size_t logon_end = called + kCompared + first_end(near_ends(ends, called + kCompared));
-  if (logon_end < called + kUsingNodeEnd || data[logon_end] != '\n' || next[2] <= logon_end) {
-    return false;
-  }
+  // No piece end among the logon line's fixed parts, one soon after them (within the bits read),
+  // and no candidate before it.
+  const std::uint64_t from_logon = near_ends(ends, called + kCompared);
+  if (from_logon == 0) return false;
+  // Known not to be zero: no case for that in the count.
+  const std::size_t logon_end =
+      called + kCompared +
+      static_cast<unsigned>(std::countr_zero(from_logon | (std::uint64_t{1} << 63)));
+  if (logon_end < called + kUsingNodeEnd || next[2] <= logon_end) return false;
   const char* const logon = data + called;
   static_assert(kCompared <= rules::kCalledAtMarker.size() - 8);
   if (((load_8(logon) ^ kCalledHead) | (load_8(logon + 3) ^ kCalledTail) |
@@ -406,13 +414,8 @@ struct PlainRecord {
        (load_8(logon + kUsingNodeEnd - 8) ^ kUsingTail)) != 0) {
     return false;
   }
-  found = {at, caller_end, called, logon_end};
+  found = {at, at + caller_end, called, logon_end};
   return true;
-}
-
-// Where a caller line's text ends, before its CR LF or LF.
-[[gnu::always_inline]] inline std::size_t before_line_end(const char* data, std::size_t lf) {
-  return data[lf - 1] == '\r' ? lf - 1 : lf;
 }
 
 // What a run of plain records carries from one to the next, and where it stopped.
@@ -465,7 +468,7 @@ template <bool kShown>
     rules::PieceFacts caller;
     caller.caller = data + found.caller;
     // The number's end only matters where it is shown.
-    caller.end = data + (kShown ? before_line_end(data, found.caller_end) : found.caller_end);
+    caller.end = data + (kShown ? content_end_of(data, found.caller_end) : found.caller_end);
     rules::record_step(step, caller, exclude_local, effects);
     rules::PieceFacts logon;
     logon.called_at = data + found.called;
@@ -655,13 +658,13 @@ struct BlockRun {
     if (!plain_record_at(data, store.line_ends.data(), next, found)) return false;
     rules::PieceFacts caller;
     caller.caller = data + found.caller;
-    caller.end = data + before_line_end(data, found.caller_end);
+    caller.end = data + content_end_of(data, found.caller_end);
     PieceEffects caller_effects{*this, found.caller_end, found.logon_end};
     rules::record_step(record, caller, exclude_local, caller_effects);
     rules::PieceFacts logon;
     logon.called_at = data + found.called;
     logon.using_node = true;
-    logon.end = data + before_line_end(data, found.logon_end);
+    logon.end = data + content_end_of(data, found.logon_end);
     PieceEffects logon_effects{*this, found.logon_end};
     rules::record_step(record, logon, exclude_local, logon_effects);
     return true;
