@@ -51,6 +51,9 @@ constexpr std::uint64_t kSmallestSegment = std::uint64_t{1} << 20;
 // A cut is looked for this far after its planned place, and the lines at a cut must be this
 // short: each is then one piece whatever its line end.
 constexpr std::size_t kCutWindow = 64 * 1024;
+// The first window a cut is looked for in: mostly a few lines on are enough, and the plan reads
+// before any thread starts.
+constexpr std::size_t kFirstCutWindow = 4 * 1024;
 constexpr std::uint64_t kCutReach = std::uint64_t{1} << 20;
 constexpr std::size_t kLongestCutLine = 250;
 // The segments end at the last line end before the end of the log as found; it is looked for
@@ -187,12 +190,13 @@ class Planner {
     constexpr std::size_t kUnknown = std::string_view::npos;
     std::uint64_t at = from;
     const std::uint64_t reach = std::min(limit, from + kCutReach);
-    while (at < reach) {
+    for (std::size_t window = kFirstCutWindow; at < reach;
+         window = std::min(4 * window, kCutWindow)) {
       // The window starts a line's length early, so the line before a cut is in it too.
       const std::uint64_t window_start =
           std::max(log_.start, at - std::min<std::uint64_t>(at, kLongestCutLine));
       const std::int64_t got =
-          log_.source.read_at(window_start, {window_.data(), kCutWindow + kLongestCutLine});
+          log_.source.read_at(window_start, {window_.data(), window + kLongestCutLine});
       if (got <= 0) return 0;
       const std::string_view bytes(window_.data(), static_cast<std::size_t>(got));
       // Lines are known from the first line end on, or from the start when that is the log's.
