@@ -365,14 +365,17 @@ struct PlainRecord {
   std::size_t caller_end;  // the caller line's end
   std::size_t called;      // the logon line's " called at "
   std::size_t logon_end;
+  bool local;         // the logon line holds " LOCAL LOG ON" (looked for only when it counts)
+  std::size_t taken;  // candidates of the record: its two markers, and the local one
 };
 
 // Whether the candidates at `next` make the common record: a caller marker alone in its piece
 // (next[0]), and the piece after it a logon line as the BBS writes it, " called at " its only
 // candidate (next[1]), with the time and the date after it and " using Node " after them, all in
 // one compare of those fixed parts. Both pieces end soon after their markers (in an LF, or as
-// the 256th character of a longer line). The text of the logon piece then reaches past " using
-// Node ", and the record rules read no further of it.
+// the 256th character of a longer line). Where local logons are left out, the logon piece may
+// hold " LOCAL LOG ON" as its one more candidate. The text of the logon piece then reaches past
+// " using Node ", and the record rules read no further of it (but for that marker).
 [[gnu::always_inline]] inline bool plain_record_at(const char* data, const std::uint64_t* ends,
                                                    const std::uint16_t* next, PlainRecord& found) {
   // The first piece end in near_ends bits, or bit kNearBits - 1 when none comes before it: a bit
@@ -406,7 +409,20 @@ struct PlainRecord {
   const std::size_t logon_end =
       called + kCompared +
       static_cast<unsigned>(std::countr_zero(from_logon | (std::uint64_t{1} << 63)));
-  if (logon_end < called + kUsingNodeEnd || next[2] <= logon_end) return false;
+  if (logon_end < called + kUsingNodeEnd) return false;
+  bool local = false;
+  std::size_t taken = 2;
+  if (next[2] <= logon_end) {
+    // A candidate in the logon piece: only " LOCAL LOG ON", whole in it, and then no other.
+    const std::size_t mark = next[2];
+    if (!is_marker(data + mark, rules::kLocalMarker, kLocalHead, kLocalTail) ||
+        mark + rules::kLocalMarker.size() > content_end_of(data, logon_end) ||
+        next[3] <= logon_end) {
+      return false;
+    }
+    local = true;
+    taken = 3;
+  }
   const char* const logon = data + called;
   static_assert(kCompared <= rules::kCalledAtMarker.size() - 8);
   if (((load_8(logon) ^ kCalledHead) | (load_8(logon + 3) ^ kCalledTail) |
@@ -414,7 +430,7 @@ struct PlainRecord {
        (load_8(logon + kUsingNodeEnd - 8) ^ kUsingTail)) != 0) {
     return false;
   }
-  found = {at, at + caller_end, called, logon_end};
+  found = {at, at + caller_end, called, logon_end, local, taken};
   return true;
 }
 
@@ -463,7 +479,7 @@ template <bool kShown>
   };
   Effects effects{run, data, counts, numbers};
   PlainRecord found;
-  for (; plain_record_at(data, ends, run.next, found); run.next += 2) {
+  for (; plain_record_at(data, ends, run.next, found); run.next += found.taken) {
     rules::RecordState step;
     rules::PieceFacts caller;
     caller.caller = data + found.caller;
@@ -473,6 +489,7 @@ template <bool kShown>
     rules::PieceFacts logon;
     logon.called_at = data + found.called;
     logon.using_node = true;
+    logon.local = found.local;
     logon.end = logon.called_at + kUsingNodeEnd;  // as far as the rules read (see above)
     rules::record_step(step, logon, exclude_local, effects);
   }
@@ -651,11 +668,11 @@ struct BlockRun {
   }
 
   // The common record, read without the general walk below (see plain_record_at): applies its
-  // two lines exactly as the walk would, and returns true; or, when the candidates at `next` are
-  // not that, applies nothing and returns false.
-  [[gnu::always_inline]] bool apply_plain_record(const std::uint16_t* next) {
+  // two lines exactly as the walk would, and returns how many candidates they took; or, when the
+  // candidates at `next` are not that, applies nothing and returns 0.
+  [[gnu::always_inline]] std::size_t apply_plain_record(const std::uint16_t* next) {
     PlainRecord found;
-    if (!plain_record_at(data, store.line_ends.data(), next, found)) return false;
+    if (!plain_record_at(data, store.line_ends.data(), next, found)) return 0;
     rules::PieceFacts caller;
     caller.caller = data + found.caller;
     caller.end = data + content_end_of(data, found.caller_end);
@@ -664,10 +681,11 @@ struct BlockRun {
     rules::PieceFacts logon;
     logon.called_at = data + found.called;
     logon.using_node = true;
+    logon.local = found.local;
     logon.end = data + content_end_of(data, found.logon_end);
     PieceEffects logon_effects{*this, found.logon_end};
     rules::record_step(record, logon, exclude_local, logon_effects);
-    return true;
+    return found.taken;
   }
 
   // Plain records from the candidate at `next` on (see plain_records); the first candidate that
@@ -760,7 +778,7 @@ void walk_block(ScanState& state, BlockStore& store, const char* data, std::size
       if constexpr (!kListened) {
         if (lean) after = run.take_plain_records(here);
       }
-      if (!lean && run.apply_plain_record(here)) after = here + 2;
+      if (!lean) after = here + run.apply_plain_record(here);
       if (after != here) {
         cursor.taken = static_cast<std::size_t>(after - cursor.positions);
         at = cursor.next();
