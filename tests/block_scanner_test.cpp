@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,24 +28,33 @@ namespace {
 using nuvik::scan::kBlockBytes;
 namespace platform = nuvik::platform;
 
-enum class Reader { exact, block, block_portable, segments_small, segments_large };
-constexpr std::array<Reader, 2> kBlockReaders = {Reader::block, Reader::block_portable};
+// The block scanner with the best bitmap pass of this machine, with the AVX2 pass (where that is
+// not the best and runs here) and with the portable pass.
+enum class Reader { exact, block, block_avx2, block_portable, segments_small, segments_large };
+constexpr std::array<Reader, 3> kBlockReaders = {Reader::block, Reader::block_avx2,
+                                                 Reader::block_portable};
 // The segment-parallel scan with segments of a few lines (cuts at nearly every caller line that
 // may take one) and of some kilobytes, on three and on two threads.
-constexpr std::array<Reader, 4> kAllFastReaders = {Reader::block, Reader::block_portable,
-                                                   Reader::segments_small, Reader::segments_large};
+constexpr std::array<Reader, 5> kAllFastReaders = {Reader::block, Reader::block_avx2,
+                                                   Reader::block_portable, Reader::segments_small,
+                                                   Reader::segments_large};
 
-// Sets the reader up for one scan and puts everything back afterwards.
+nuvik::scan::BitmapPass pass_of(Reader reader) {
+  return reader == Reader::block_portable ? nuvik::scan::BitmapPass::portable
+         : reader == Reader::block_avx2   ? nuvik::scan::BitmapPass::avx2
+                                          : nuvik::scan::BitmapPass::best;
+}
+
+// Sets the reader up for one scan and puts everything back afterwards; `tuning` is the
+// segmented scan's for the scan.
 struct UseReader {
   explicit UseReader(Reader reader) {
-    nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
-    if (reader == Reader::segments_small) nuvik::scan::set_segment_tuning({97, 3, 0});
-    if (reader == Reader::segments_large) nuvik::scan::set_segment_tuning({4096, 2, 0});
+    nuvik::scan::use_bitmap_pass(pass_of(reader));
+    if (reader == Reader::segments_small) tuning = {97, 3, 0};
+    if (reader == Reader::segments_large) tuning = {4096, 2, 0};
   }
-  ~UseReader() {
-    nuvik::scan::use_portable_bitmaps(false);
-    nuvik::scan::set_segment_tuning({});
-  }
+  ~UseReader() { nuvik::scan::use_bitmap_pass(nuvik::scan::BitmapPass::best); }
+  nuvik::SegmentTuning tuning;
   UseReader(const UseReader&) = delete;
   UseReader& operator=(const UseReader&) = delete;
 };
@@ -55,6 +65,8 @@ const char* name_of(Reader reader) {
       return "exact";
     case Reader::block:
       return "block";
+    case Reader::block_avx2:
+      return "block, AVX2 pass";
     case Reader::block_portable:
       return "block, portable pass";
     case Reader::segments_small:
@@ -73,14 +85,16 @@ struct Outcome {
   int cursor_column = 0;
   int cursor_row = 0;
   int bells = 0;
+  std::size_t segments_merged = 0;
 };
 
 Outcome scan(std::string_view log, char flag, Reader reader, bool numbers_shown = true) {
   const UseReader use(reader);
   const int bells_before = platform::console().bells_rung;
-  const auto result =
-      scan_support::scan_log(log, flag, reader != Reader::exact, nullptr, numbers_shown);
+  const auto result = scan_support::scan_log(log, flag, reader != Reader::exact, nullptr,
+                                             numbers_shown, use.tuning);
   Outcome outcome;
+  outcome.segments_merged = result.segments_merged;
   outcome.tally = result.tally;
   outcome.ok = result.ok;
   for (int k = 0; k < 4; ++k) outcome.rows[k] = scan_support::console_row(13 + k);
@@ -122,39 +136,34 @@ std::string difference(const Outcome& want, const Outcome& got) {
   return {};
 }
 
-// Every event a listener hears, as text, in order.
-struct Heard {
+// Every event a listener hears, as text, in order. A segment records into a listener of its own,
+// appended in order when merged. It gives out `segments_left` of them, then no more.
+struct RecordingListener : nuvik::LogonListener {
   std::vector<std::string> events;
+  std::size_t segments_left = SIZE_MAX;
+
+  void on_logon(const nuvik::LogonEvent& event) override {
+    events.push_back("logon [" + std::string(event.line) + "] [" + std::string(event.date) + "] " +
+                     std::to_string(event.weekday));
+  }
+  void on_record_date(std::string_view date) override {
+    events.push_back("date [" + std::string(date) + "]");
+  }
+  std::unique_ptr<nuvik::LogonListener> new_segment() override {
+    if (segments_left == 0) return nullptr;
+    --segments_left;
+    return std::make_unique<RecordingListener>();
+  }
+  void merge_segment(nuvik::LogonListener& segment) override {
+    const std::vector<std::string>& part = static_cast<RecordingListener&>(segment).events;
+    events.insert(events.end(), part.begin(), part.end());
+  }
 };
 
-nuvik::LogonSink recording_sink(Heard& heard) {
-  nuvik::LogonSink sink;
-  sink.context = &heard;
-  // A segment records into a Heard of its own, appended in order when merged.
-  sink.new_segment = [](void*) -> void* { return new Heard; };
-  sink.merge_segment = [](void* context, void* segment) {
-    auto* part = static_cast<Heard*>(segment);
-    auto& whole = static_cast<Heard*>(context)->events;
-    whole.insert(whole.end(), part->events.begin(), part->events.end());
-    delete part;
-  };
-  sink.drop_segment = [](void* segment) { delete static_cast<Heard*>(segment); };
-  sink.on_logon = [](void* context, const nuvik::LogonEvent& event) {
-    static_cast<Heard*>(context)->events.push_back("logon [" + std::string(event.line) + "] [" +
-                                                   std::string(event.date) + "] " +
-                                                   std::to_string(event.weekday));
-  };
-  sink.on_record_date = [](void* context, std::string_view date) {
-    static_cast<Heard*>(context)->events.push_back("date [" + std::string(date) + "]");
-  };
-  return sink;
-}
-
 std::vector<std::string> heard_by(std::string_view log, char flag, Reader reader) {
-  Heard heard;
-  const nuvik::LogonSink sink = recording_sink(heard);
+  RecordingListener heard;
   const UseReader use(reader);
-  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &sink);
+  (void)scan_support::scan_log(log, flag, reader != Reader::exact, &heard, true, use.tuning);
   return heard.events;
 }
 
@@ -198,9 +207,9 @@ FastRun fast_run(std::string_view block, Reader reader = Reader::block) {
   nuvik::scan::ScanState state;
   FastRun run;
   nuvik::scan::begin_scan(state, run.tally, &platform::console(), false);
-  nuvik::scan::use_portable_bitmaps(reader == Reader::block_portable);
+  nuvik::scan::use_bitmap_pass(pass_of(reader));
   run.taken = nuvik::scan::scan_block_fast(state, {storage.data(), block.size()});
-  nuvik::scan::use_portable_bitmaps(false);
+  nuvik::scan::use_bitmap_pass(nuvik::scan::BitmapPass::best);
   run.expect_second_line = state.record.expect_second_line;
   return run;
 }
@@ -226,8 +235,7 @@ TEST(BlockScanner, GeneratedLogsReadAsExactly) {
       const std::string log = generated(seed, bytes);
       expect_same_as_exact(log);
       // The segmented scan must really cut such logs.
-      (void)scan(log, 'Y', Reader::segments_small);
-      EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
+      EXPECT_GE(scan(log, 'Y', Reader::segments_small).segments_merged, 2u);
       // The block scanner must really be doing the work on such logs.
       EXPECT_TRUE(
           fast_run(std::string_view(log).substr(0, log.rfind('\n', kBlockBytes - 1) + 1)).taken);
@@ -359,6 +367,13 @@ TEST(BlockScanner, LogsBuiltAroundBlockEdges) {
     add("a lone CR inside a marker", log + "CALL\rER #3\r\n" + kLogon + "JOE ca\rlled at 1\r\n");
   }
   {
+    // A line whose lone CR hides its caller marker from the raw bytes: it is a caller line, so
+    // the caller line after it is its second line and no segment may start there.
+    std::string log = kHeader;
+    for (int k = 0; k < 20; ++k) log += "CALL\rER #1\r\n" + caller + kLogon;
+    add("a lone CR in the line before a caller line", log);
+  }
+  {
     // 246 digits and CR LF, and 247 and LF: the longest lines the block scanner takes.
     std::string log = kHeader + "CALLER #" + std::string(246, '8') + "\r\n" + kLogon;
     log += "CALLER # 1 2 3\r\n" + kLogon + "CALLER #" + std::string(247, '9') + "\n" + kLogon;
@@ -446,6 +461,59 @@ std::string hostile_log(std::uint64_t seed, std::size_t bytes, bool traps) {
   return log;
 }
 
+// A line of about a mebibyte read as pieces of 256 characters that make up records: caller
+// pieces, their second pieces with a logon (Tuesday and Wednesday alternately), logon pieces that
+// are no second piece, and a caller marker astride two pieces, which no piece holds. With `cr`
+// the line starts with a CR, which moves every piece boundary a byte on from where it would be.
+std::string records_in_one_line(bool cr) {
+  const auto piece = [](std::string text, char fill) {
+    text.resize(256, fill);
+    return text;
+  };
+  const std::string caller = piece(std::string(100, 'c') + "CALLER #7", 'c');
+  const auto logon = [&](std::string_view date) {
+    return piece("X called at 10:00:00 on " + std::string(date) + " using Node 1", 'l');
+  };
+  const std::string plain = piece("", 'p');
+  const std::string astride = std::string(255, 'a') + "C" + piece("ALLER #9", 'a');
+  std::string line = cr ? "x\r" + std::string(255, 'x') : "";
+  while (line.size() < (std::size_t{1} << 20)) {
+    line += caller + logon("03-06-90") + plain + logon("03-07-90") + caller + logon("03-07-90") +
+            plain + logon("03-06-90") + astride;
+  }
+  return line;
+}
+
+// Segments that begin inside a line of a mebibyte, or inside a run of NUL bytes without any line
+// end, at a piece boundary: the readers with segments of 97 bytes and of 4 KiB give what one
+// pass gives, and really cut there. Where the piece before a boundary holds a caller marker, the
+// piece after it is that record's second line: no segment may begin there. What a segment counts
+// before its first record date counts under the date of the segments before.
+TEST(BlockScanner, SegmentsCutInsideLongLines) {
+  const std::string records = "CALLER #1\r\n" + kLogon + "CALLER #2\r\n" + kLogon;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::string log;
+    std::size_t least_merged;  // by the reader of 97-byte segments
+  };
+  const Case cases[] = {
+      {"a line of a mebibyte", kHeader + records + std::string(kMiB, 'x') + "\r\n" + records, 20},
+      {"records in one line", kHeader + records + records_in_one_line(false) + "\n" + records, 20},
+      {"a NUL run at the end", kHeader + records + std::string(kMiB, '\0'), 20},
+      {"a NUL run, then records", kHeader + records + std::string(kMiB, '\0') + records, 20},
+      {"a long line from the scan's start", kHeader.substr(0, 20) + std::string(kMiB, 'y'), 20},
+      // A CR moves the piece boundaries after it: no cut inside such a line.
+      {"records in one line after a CR",
+       kHeader + records + records_in_one_line(true) + "\r\n" + records, 1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    expect_same_as_exact(row.log);
+    EXPECT_GE(scan(row.log, 'Y', Reader::segments_small).segments_merged, row.least_merged);
+  }
+}
+
 // With no terminal to show them, the caller numbers stay off the console (no cell, no bell) and
 // the tally is still exactly the exact reader's with the numbers shown.
 TEST(BlockScanner, NumbersNotShownChangeOnlyTheConsole) {
@@ -527,75 +595,102 @@ TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
   }
 }
 
-// The vector pass and the portable pass give the same bits and the same verdict. The vector
-// file is built on x86 processors only.
+// Each vector pass gives the portable pass's bits and verdict. The vector files are built on x86
+// processors only.
 #if defined(__x86_64__) || defined(__i386__)
 TEST(BlockScanner, BitmapPassesAgree) {
-  if (!nuvik::scan::vector_bitmaps_usable()) GTEST_SKIP() << "no AVX2 here";
+  using Pass = bool (*)(const char*, std::size_t, std::size_t, bool, nuvik::scan::PassOutput&);
+  struct Vector {
+    const char* name;
+    Pass pass;
+    bool usable;
+  };
+  const Vector vectors[] = {
+      {"AVX2", nuvik::scan::build_bitmaps_avx2, nuvik::scan::vector_bitmaps_usable()},
+      {"AVX-512", nuvik::scan::build_bitmaps_avx512, nuvik::scan::wide_vector_bitmaps_usable()},
+  };
   constexpr std::size_t kWords = 64;
   constexpr std::string_view kAlphabet =
       "CALLER #called at using Node LOCAL LOG ONd#\n\n\n\r\x1a\a";
-  callers_log_gen::Random random{42};
-  for (int round = 0; round < 3000; ++round) {
+  for (const Vector& vector : vectors) {
+    SCOPED_TRACE(vector.name);
+    if (!vector.usable) continue;
+    callers_log_gen::Random random{42};
+    for (int round = 0; round < 3000; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::string bytes(kWords * nuvik::scan::kWordBytes + nuvik::scan::kBitmapReach, ' ');
+      // Mostly clean text, so that most rounds get past the traps.
+      const unsigned alphabet = round % 4 == 0 ? static_cast<unsigned>(kAlphabet.size())
+                                               : static_cast<unsigned>(kAlphabet.size()) - 3;
+      for (char& c : bytes) c = kAlphabet[random.below(alphabet)];
+      const bool find_local = round % 2 == 0;
+      // Called in two parts, as for a block and its tail.
+      std::array<std::uint64_t, kWords> ends_a{}, ends_b{};
+      std::vector<std::uint16_t> marks_a(kWords * nuvik::scan::kWordBytes +
+                                         nuvik::scan::kPositionSpill),
+          marks_b(marks_a.size());
+      nuvik::scan::PassOutput a{ends_a.data(), marks_a.data(), 0, random.below(300)};
+      nuvik::scan::PassOutput b{ends_b.data(), marks_b.data(), 0, a.carry};
+      const std::size_t split = random.below(kWords);
+      const char* const second = bytes.data() + split * nuvik::scan::kWordBytes;
+      const bool ok_a = vector.pass(bytes.data(), 0, split, find_local, a) &&
+                        vector.pass(second, split, kWords - split, find_local, a);
+      const bool ok_b =
+          nuvik::scan::build_bitmaps_portable(bytes.data(), 0, split, find_local, b) &&
+          nuvik::scan::build_bitmaps_portable(second, split, kWords - split, find_local, b);
+      ASSERT_EQ(ok_a, ok_b);
+      if (!ok_a) continue;
+      ASSERT_EQ(ends_a, ends_b);
+      ASSERT_EQ(a.found, b.found);
+      ASSERT_TRUE(std::equal(marks_a.begin(), marks_a.begin() + static_cast<long>(a.found),
+                             marks_b.begin()));
+      ASSERT_EQ(a.carry, b.carry);
+    }
+  }
+}
+
+// The backward search for a line end, which a cut inside a long line starts from: the last LF
+// and whether a CR stands after it, from the vector search and the portable one alike.
+TEST(BlockScanner, LastLineEndFoundBackwards) {
+  callers_log_gen::Random random{7};
+  for (int round = 0; round < 2000; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::string bytes(kWords * nuvik::scan::kWordBytes + nuvik::scan::kBitmapReach, ' ');
-    // Mostly clean text, so that most rounds get past the traps.
-    const unsigned alphabet = round % 4 == 0 ? static_cast<unsigned>(kAlphabet.size())
-                                             : static_cast<unsigned>(kAlphabet.size()) - 3;
-    for (char& c : bytes) c = kAlphabet[random.below(alphabet)];
-    const bool find_local = round % 2 == 0;
-    // Called in two parts, as for a block and its tail.
-    std::array<std::uint64_t, kWords> ends_a{}, ends_b{};
-    std::vector<std::uint16_t> marks_a(kWords * nuvik::scan::kWordBytes + 8),
-        marks_b(marks_a.size());
-    nuvik::scan::PassOutput a{ends_a.data(), marks_a.data(), 0, random.below(300)};
-    nuvik::scan::PassOutput b{ends_b.data(), marks_b.data(), 0, a.carry};
-    const std::size_t split = random.below(kWords);
-    const bool ok_a =
-        nuvik::scan::build_bitmaps_avx2(bytes.data(), 0, split, find_local, a) &&
-        nuvik::scan::build_bitmaps_avx2(bytes.data() + split * nuvik::scan::kWordBytes, split,
-                                        kWords - split, find_local, a);
-    const bool ok_b =
-        nuvik::scan::build_bitmaps_portable(bytes.data(), 0, split, find_local, b) &&
-        nuvik::scan::build_bitmaps_portable(bytes.data() + split * nuvik::scan::kWordBytes, split,
-                                            kWords - split, find_local, b);
-    ASSERT_EQ(ok_a, ok_b);
-    if (!ok_a) continue;
-    ASSERT_EQ(ends_a, ends_b);
-    ASSERT_EQ(a.found, b.found);
-    ASSERT_TRUE(
-        std::equal(marks_a.begin(), marks_a.begin() + static_cast<long>(a.found), marks_b.begin()));
-    ASSERT_EQ(a.carry, b.carry);
+    std::string text(random.below(300), 'x');
+    for (char& c : text) {
+      const unsigned pick = random.below(200);
+      c = pick == 0 ? '\n' : pick == 1 ? '\r' : static_cast<char>('a' + pick % 26);
+    }
+    const std::size_t lf = text.rfind('\n');
+    const std::size_t after = lf == std::string::npos ? 0 : lf + 1;
+    const bool cr = text.find('\r', after) != std::string::npos;
+    const std::size_t want = lf == std::string::npos ? nuvik::scan::kNoLineEnd : lf;
+    const auto portable = nuvik::scan::last_line_end_portable(text.data(), text.size());
+    EXPECT_EQ(portable.at, want);
+    EXPECT_EQ(portable.cr_after, cr);
+    if (nuvik::scan::vector_bitmaps_usable()) {
+      const auto vector = nuvik::scan::last_line_end_avx2(text.data(), text.size());
+      EXPECT_EQ(vector.at, want);
+      EXPECT_EQ(vector.cr_after, cr);
+    }
+    if (HasFailure()) break;
   }
 }
 #endif
 
 // What a progress bar sees of the scan: the count at each record date and at each merge of a
-// segment, all taken while the scan runs.
-struct Watch {
-  const std::atomic<std::uint64_t>* scanned = nullptr;
+// segment, all taken while the scan runs. A segment's own dates come on other threads: only the
+// merges are watched then.
+struct WatchingListener : nuvik::LogonListener {
+  explicit WatchingListener(const std::atomic<std::uint64_t>& count) : scanned(count) {}
+  const std::atomic<std::uint64_t>& scanned;
   std::vector<std::uint64_t> seen;
-};
 
-nuvik::LogonSink watching_sink(Watch& watch) {
-  nuvik::LogonSink sink;
-  sink.context = &watch;
-  // A segment's own dates come on other threads: only the merges are watched then.
-  sink.new_segment = [](void* context) -> void* {
-    return new Watch{static_cast<Watch*>(context)->scanned, {}};
-  };
-  sink.merge_segment = [](void* context, void* segment) {
-    delete static_cast<Watch*>(segment);
-    auto* whole = static_cast<Watch*>(context);
-    whole->seen.push_back(whole->scanned->load());
-  };
-  sink.drop_segment = [](void* segment) { delete static_cast<Watch*>(segment); };
-  sink.on_record_date = [](void* context, std::string_view) {
-    auto* watch = static_cast<Watch*>(context);
-    watch->seen.push_back(watch->scanned->load());
-  };
-  return sink;
-}
+  void on_record_date(std::string_view) override { seen.push_back(scanned.load()); }
+  std::unique_ptr<nuvik::LogonListener> new_segment() override {
+    return std::make_unique<WatchingListener>(scanned);
+  }
+  void merge_segment(nuvik::LogonListener&) override { seen.push_back(scanned.load()); }
+};
 
 // The count a scan publishes grows while it runs, in one pass and in segments read by position
 // from a file alike, and ends at the log's length: a segment given up (a caller number that
@@ -624,6 +719,7 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     std::array<char, 192 * 1024 + platform::kReadSlack> buffer;
     int fd = -1;
     platform::TextReader reader;
+    const scan_support::MemorySource memory({storage.data(), row.log.size()});
     if (row.from_file) {
       const std::string path = ::testing::TempDir() + "block_scanner_test.LOG";
       std::ofstream(path, std::ios::binary) << row.log;
@@ -633,28 +729,32 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
     } else {
       reader = platform::text_reader_for_memory({storage.data(), row.log.size()});
     }
-    nuvik::LineText first;
-    (void)platform::read_line_piece(reader, first);
-    std::atomic<std::uint64_t> scanned{platform::reader_offset(reader)};
-    const std::uint64_t header = scanned.load();
-    Watch watch{&scanned, {}};
-    const nuvik::LogonSink sink = watching_sink(watch);
+    std::atomic<std::uint64_t> scanned{0};
+    const std::uint64_t header = row.log.find('\n') + 1;
+    WatchingListener watch(scanned);
     nuvik::CallerTally tally;
+    std::size_t merged = 0;
     {
       const UseReader use(row.reader);
-      EXPECT_TRUE(nuvik::scan_callers_log(reader, false, tally, &sink, true, &scanned));
+      nuvik::ScanOptions options;
+      options.listener = &watch;
+      options.scanned_bytes = &scanned;
+      options.tuning = use.tuning;
+      if (!row.from_file) options.segment_source = &memory;
+      options.segments_merged = &merged;
+      EXPECT_TRUE(nuvik::scan_callers_log(reader, tally, options));
     }
     if (fd >= 0) ::close(fd);
     if (row.reader != Reader::block) {
-      EXPECT_GE(nuvik::scan::segments_merged_last(), 2u);
+      EXPECT_GE(merged, 2u);
     }
     // The bell's segment and those after it are read again in order: fewer are merged than
     // from the same log without the bell, so the count given back is really tried.
     if (row.reader == Reader::segments_small) {
       if (&row.log == &plain) {
-        merged_without_bell = nuvik::scan::segments_merged_last();
+        merged_without_bell = merged;
       } else {
-        EXPECT_LT(nuvik::scan::segments_merged_last(), merged_without_bell);
+        EXPECT_LT(merged, merged_without_bell);
       }
     }
     EXPECT_EQ(scanned.load(), row.log.size());
@@ -671,30 +771,28 @@ TEST(BlockScanner, ScannedBytesAdvanceDuringTheScan) {
   }
 }
 
-// A listener takes part in a segmented scan only with all three segment hooks: without the one
-// that frees a given-up segment's context, that context would leak.
-TEST(BlockScanner, ListenerLackingASegmentHookKeepsTheScanSerial) {
+// A listener takes part in a segmented scan only when it gives a listener for every segment;
+// one that gives none, or runs out of them, keeps the scan in one pass and hears it all.
+TEST(BlockScanner, ListenerWithoutSegmentsKeepsTheScanSerial) {
   const std::string log = generated(3, 200'000);
   const std::vector<std::string> want = heard_by(log, 'Y', Reader::exact);
-  using Strip = void (*)(nuvik::LogonSink&);
-  const std::pair<const char*, Strip> cases[] = {
-      {"all three", [](nuvik::LogonSink&) {}},
-      {"no new_segment", [](nuvik::LogonSink& sink) { sink.new_segment = nullptr; }},
-      {"no merge_segment", [](nuvik::LogonSink& sink) { sink.merge_segment = nullptr; }},
-      {"no drop_segment", [](nuvik::LogonSink& sink) { sink.drop_segment = nullptr; }},
+  struct Case {
+    const char* name;
+    std::size_t segments;  // segment listeners it gives out
+    bool in_segments;
   };
-  for (const auto& [name, strip] : cases) {
-    SCOPED_TRACE(name);
-    Heard heard;
-    nuvik::LogonSink sink = recording_sink(heard);
-    strip(sink);
-    {
-      const UseReader use(Reader::segments_small);
-      (void)scan_support::scan_log(log, 'Y', true, &sink);
-    }
-    EXPECT_EQ(nuvik::scan::segments_merged_last() > 0, sink.drop_segment != nullptr &&
-                                                           sink.new_segment != nullptr &&
-                                                           sink.merge_segment != nullptr);
+  const Case cases[] = {
+      {"one for every segment", SIZE_MAX, true},
+      {"none", 0, false},
+      {"two, then no more", 2, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    RecordingListener heard;
+    heard.segments_left = row.segments;
+    const UseReader use(Reader::segments_small);
+    const auto result = scan_support::scan_log(log, 'Y', true, &heard, true, use.tuning);
+    EXPECT_EQ(result.segments_merged > 0, row.in_segments);
     EXPECT_EQ(heard.events, want);
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,37 @@ TEST(CallersLog, CountsBeyond32767) {
   // Before any caller record the date is empty: every line counts on Tuesday (30 November 1999).
   EXPECT_EQ(result.tally.counts[1], 40000);
   EXPECT_EQ(result.tally.total, 40000);
+}
+
+// The counts stop at the largest 32-bit count, whichever reader takes the logons that reach it:
+// a tally that starts just below it ends there, its counts still adding up to the total.
+TEST(CallersLog, CountsStopAtTheLargest32BitCount) {
+  std::string log = kHeader;
+  for (int k = 0; k < 40; ++k) log += caller(std::to_string(k)) + logon(kMonday);
+  struct Row {
+    const char* reader;
+    bool block_scanner;
+    nuvik::SegmentTuning tuning;
+  };
+  const Row rows[] = {
+      {"exact", false, {}},
+      {"block", true, {}},
+      {"segments", true, {97, 3, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reader);
+    nuvik::CallerTally start;
+    start.counts[0] = INT32_MAX - 10;  // Mondays, as every logon of the log
+    start.total = start.counts[0];
+    const auto result =
+        scan_support::scan_log(log, 'Y', row.block_scanner, nullptr, true, row.tuning, start);
+    EXPECT_EQ(result.tally.total, INT32_MAX);
+    EXPECT_EQ(result.tally.counts[0], INT32_MAX);
+    // The segments below the limit are merged; the one that would pass it is read in order.
+    if (row.tuning.segment_bytes != 0) {
+      EXPECT_GE(result.segments_merged, 2u);
+    }
+  }
 }
 
 TEST(CallersLog, HeaderOfAnEmptyLineTakesNothing) {

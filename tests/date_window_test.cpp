@@ -150,12 +150,15 @@ const std::string kLog =
 struct LedgerRun {
   nuvik::CallerTally whole;
   std::unique_ptr<nuvik::DayLedger> ledger = std::make_unique<nuvik::DayLedger>();
+  std::size_t segments_merged = 0;
 };
 
-LedgerRun ledger_of(std::string_view log, bool exclude_local) {
+LedgerRun ledger_of(std::string_view log, bool exclude_local,
+                    const nuvik::SegmentTuning& tuning = {}) {
   LedgerRun run;
-  segment_support::scan_text(log, true, exclude_local, run.whole,
-                             nuvik::day_ledger_sink(*run.ledger));
+  nuvik::DayLedgerListener listener(*run.ledger);
+  run.segments_merged =
+      segment_support::scan_text(log, true, exclude_local, run.whole, listener, tuning);
   return run;
 }
 
@@ -265,7 +268,8 @@ TEST(DateWindow, LedgerSegmentsMergeToOnePass) {
   for (const std::size_t every : {1u, 2u, 3u}) {
     SCOPED_TRACE(every);
     auto merged = std::make_unique<nuvik::DayLedger>();
-    segment_support::scan_in_segments(kLog, nuvik::day_ledger_sink(*merged), every);
+    nuvik::DayLedgerListener listener(*merged);
+    segment_support::scan_in_segments(kLog, listener, every);
     EXPECT_EQ(merged->logons, one.ledger->logons);
     EXPECT_EQ(merged->first_length, one.ledger->first_length);
     EXPECT_EQ(merged->first_text, one.ledger->first_text);
@@ -278,19 +282,23 @@ TEST(DateWindow, LedgerSegmentsMergeToOnePass) {
 
 TEST(DateWindow, LedgerPoolIsBoundedAndReused) {
   auto whole = std::make_unique<nuvik::DayLedger>();
-  const nuvik::LogonSink sink = nuvik::day_ledger_sink(*whole);
-  std::vector<void*> taken;
+  nuvik::DayLedgerListener listener(*whole);
+  std::vector<std::unique_ptr<nuvik::LogonListener>> taken;
   for (std::size_t k = 0; k < nuvik::kLedgerSegments; ++k) {
-    taken.push_back(sink.new_segment(sink.context));
+    taken.push_back(listener.new_segment());
     ASSERT_NE(taken.back(), nullptr);
   }
-  EXPECT_EQ(sink.new_segment(sink.context), nullptr);
-  sink.merge_segment(sink.context, taken.back());
-  taken.pop_back();
-  void* again = sink.new_segment(sink.context);
-  EXPECT_NE(again, nullptr);
-  taken.push_back(again);
-  for (void* segment : taken) sink.merge_segment(sink.context, segment);
+  EXPECT_EQ(listener.new_segment(), nullptr);
+  // A segment's ledger goes back to the pool with its listener, merged or not.
+  for (const bool merged : {true, false}) {
+    SCOPED_TRACE(merged ? "merged" : "dropped");
+    if (merged) listener.merge_segment(*taken.back());
+    taken.pop_back();
+    taken.push_back(listener.new_segment());
+    EXPECT_NE(taken.back(), nullptr);
+    EXPECT_EQ(listener.new_segment(), nullptr);
+  }
+  for (const auto& segment : taken) listener.merge_segment(*segment);
 }
 
 // The real segmented scan with the ledger listening, against one pass: cut into about ten
@@ -319,10 +327,8 @@ TEST(DateWindow, SegmentedScanKeepsTheLedgerOfOnePass) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
-    nuvik::scan::set_segment_tuning({log.size() / row.segments, 3, 0});
-    const LedgerRun cut = ledger_of(log, false);
-    const std::size_t merged = nuvik::scan::segments_merged_last();
-    nuvik::scan::set_segment_tuning({});
+    const LedgerRun cut = ledger_of(log, false, {log.size() / row.segments, 3, 0});
+    const std::size_t merged = cut.segments_merged;
     if (row.merged) {
       EXPECT_GE(merged, 2u);
     } else {

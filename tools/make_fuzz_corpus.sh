@@ -26,8 +26,10 @@ for input in tests/conformance/*/input tests/golden/*/input; do
     flag=$(sed -n 6p "$settings" | head -c 1)
     case "$flag" in N|n) switch='\x01' ;; *) switch='\x00' ;; esac
     { printf "$switch"; head -c 16384 "$log"; } > "$corpus/scanner/$name"
-    # The same log on four threads in segments of 72 bytes.
+    # The same log on four threads in segments of 72 bytes, and with 16 KiB of a piece of it, its
+    # line ends taken out, in its middle.
     { printf "$switch"; printf '\x03\x00\x40'; head -c 16384 "$log"; } > "$corpus/segments/$name"
+    { printf "$switch"; printf '\x47\x00\x40'; head -c 16384 "$log"; } > "$corpus/segments/$name-long"
     bbs=$(sed -n 1p "$settings" | tr -d '\r\n')
     if [ -f "$input/NUVIK.COL" ]; then
       [ "$switch" = '\x01' ] && switch='\x03' || switch='\x02'

@@ -1,5 +1,5 @@
 // Inside the block scanner: the bitmap pass over raw log bytes (line ends, marker candidates,
-// traps), in a vector build and a portable build that give the same bits.
+// traps), in two vector builds (AVX2, AVX-512) and a portable build that give the same bits.
 // Declarations and constants only: the vector file includes this, so nothing here may be code.
 #pragma once
 
@@ -55,6 +55,8 @@ struct PassOutput {
 // Ctrl-Z or a BEL; the output is then incomplete.
 bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
                         bool find_local, PassOutput& out);
+bool build_bitmaps_avx512(const char* data, std::size_t first_word, std::size_t words,
+                          bool find_local, PassOutput& out);
 bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_t words,
                             bool find_local, PassOutput& out);
 
@@ -64,6 +66,19 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
 // pieces added and updates `carry`. Exact only for a word without traps (the passes discard a
 // trapped word anyway). Plain scalar code, shared by both passes.
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry);
+
+// The last line end of `size` bytes, found backwards from their end (the segmented scan looks for
+// the start of the line that a cut falls in), and whether a CR stands after it: after the last LF,
+// or anywhere when there is none (`at` is then kNoLineEnd).
+inline constexpr std::size_t kNoLineEnd = SIZE_MAX;
+struct LastLineEnd {
+  std::size_t at = kNoLineEnd;
+  bool cr_after = false;
+};
+LastLineEnd last_line_end_avx2(const char* data, std::size_t size);
+LastLineEnd last_line_end_portable(const char* data, std::size_t size);
+// The vector search where the machine runs it, else the portable one.
+LastLineEnd last_line_end(const char* data, std::size_t size);
 
 // The bytes the vector pass compares with, each repeated across 32 bytes. Defined in the
 // portable file: the vector file cannot see their values, so the compiler keeps them in
@@ -87,7 +102,9 @@ extern const ByteSplat kSplats[kSplatCount];
 // up exactly when it is a BEL or a Ctrl-Z.
 extern const ByteSplat kBellOrEndOfFile;
 
-// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT).
+// Whether this machine runs build_bitmaps_avx2 (AVX2, BMI1, BMI2, LZCNT and POPCNT), and
+// build_bitmaps_avx512 (all those, and AVX-512 F and BW).
 bool vector_bitmaps_usable();
+bool wide_vector_bitmaps_usable();
 
 }  // namespace nuvik::scan

@@ -71,12 +71,14 @@ inline HalfMasks scan_32(const char* at) {
 template <bool kFindLocal>
 bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, PassOutput& out) {
   std::size_t since_line_end = out.carry;
-  std::size_t found = out.found;
-  // Local copies: the stores through them could otherwise alias the output record itself.
-  std::uint64_t* const line_ends = out.line_ends;
-  std::uint16_t* const positions = out.positions;
-  for (std::size_t word = 0; word < words; ++word) {
-    const char* const at = data + word * kWordBytes;
+  // Pointers that move on a word at a time, and the word's first position, kept as they go: the
+  // loop then has registers for all it holds (and no stores through the output record, which
+  // they could alias).
+  std::uint64_t* line_end = out.line_ends + first_word;
+  std::uint64_t* const line_ends_end = line_end + words;
+  std::uint16_t* position = out.positions + out.found;
+  auto base = static_cast<std::uint16_t>(first_word * kWordBytes);
+  for (const char* at = data; line_end != line_ends_end; at += kWordBytes, ++line_end) {
     const HalfMasks low = scan_32<kFindLocal>(at);
     const HalfMasks high = scan_32<kFindLocal>(at + 32);
     std::uint64_t ends = low.line_ends | (std::uint64_t{high.line_ends} << 32);
@@ -97,27 +99,52 @@ bool build_bitmaps(const char* data, std::size_t first_word, std::size_t words, 
     } else {
       since_line_end += kWordBytes;
     }
-    line_ends[first_word + word] = ends;
+    *line_end = ends;
     std::uint64_t bits = low.candidates | (std::uint64_t{high.candidates} << 32);
-    const auto base = static_cast<std::uint16_t>((first_word + word) * kWordBytes);
     const auto in_word = static_cast<std::size_t>(_mm_popcnt_u64(bits));
     // Written whether the word has that many or not: the extra entries are overwritten next.
-    positions[found] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    position[0] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
     bits = _blsr_u64(bits);
-    positions[found + 1] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+    position[1] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
     bits = _blsr_u64(bits);
     for (std::size_t k = kPositionSpill; k < in_word; ++k) {
-      positions[found + k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
+      position[k] = static_cast<std::uint16_t>(base + _tzcnt_u64(bits));
       bits = _blsr_u64(bits);
     }
-    found += in_word;
+    position += in_word;
+    base = static_cast<std::uint16_t>(base + kWordBytes);
   }
+  const std::size_t found = static_cast<std::size_t>(position - out.positions);
   out.carry = since_line_end;
   out.found = found;
   return true;
 }
 
 }  // namespace
+
+LastLineEnd last_line_end_avx2(const char* data, std::size_t size) {
+  const __m256i lf = splat(kSplatLf);
+  const __m256i cr = splat(kSplatCr);
+  __m256i crs = _mm256_setzero_si256();
+  std::size_t end = size;
+  // 64 bytes a step, the CRs gathered in a vector until the step that holds an LF.
+  for (; end >= 2 * 32; end -= 2 * 32) {
+    const __m256i low = load(data + end - 2 * 32);
+    const __m256i high = load(data + end - 32);
+    const __m256i lfs = _mm256_or_si256(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+    if (_mm256_testz_si256(lfs, lfs) == 0) break;
+    crs = _mm256_or_si256(crs,
+                          _mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr)));
+  }
+  bool cr_seen = _mm256_testz_si256(crs, crs) == 0;
+  // The step with the LF, or the bytes before the first whole step, one by one.
+  while (end > 0) {
+    --end;
+    if (data[end] == '\n') return {end, cr_seen};
+    cr_seen = cr_seen || data[end] == '\r';
+  }
+  return {kNoLineEnd, cr_seen};
+}
 
 bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t words,
                         bool find_local, PassOutput& out) {

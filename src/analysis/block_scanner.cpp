@@ -13,6 +13,7 @@
 
 #include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
+#include "analysis/packed_text.h"
 #include "analysis/weekday.h"
 #include "platform/cpu_features.h"
 
@@ -27,48 +28,39 @@ constexpr std::size_t kBlockWords = (kBlockBytes + kWordBytes - 1) / kWordBytes;
 constexpr std::size_t kTailBytes = 3 * kWordBytes;
 constexpr std::size_t kTailWords = 2;
 
-bool g_portable_forced = false;
+BitmapPass g_pass = BitmapPass::best;
 
 // The passes mark the ends of the pieces the text stream hands out: the same length.
 static_assert(kPieceChars == kLinePieceChars);
 
 }  // namespace
 
-// The vector file is built for AVX2 with BMI1, BMI2, LZCNT and POPCNT.
-bool vector_bitmaps_usable() { return platform::cpu_has_avx2_bmi_lzcnt_popcnt(); }
+// The vector files are built for AVX2 with BMI1, BMI2, LZCNT and POPCNT, and for that and
+// AVX-512 F and BW.
+// Asked once: in a virtual machine the processor's answer can cost thousands of cycles.
+bool vector_bitmaps_usable() {
+  static const bool usable = platform::cpu_has_avx2_bmi_lzcnt_popcnt();
+  return usable;
+}
+bool wide_vector_bitmaps_usable() {
+  static const bool usable = platform::cpu_has_avx512bw();
+  return usable;
+}
 
 namespace {
 
 BuildBitmaps best_pass() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const BuildBitmaps best =
-      vector_bitmaps_usable() ? build_bitmaps_avx2 : build_bitmaps_portable;
+  static const BuildBitmaps best = wide_vector_bitmaps_usable() ? build_bitmaps_avx512
+                                   : vector_bitmaps_usable()    ? build_bitmaps_avx2
+                                                                : build_bitmaps_portable;
   return best;
 #else
   return build_bitmaps_portable;
 #endif
 }
 
-// Portable pass: eight bytes at a time in a 64-bit integer.
-constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Bytes at..at+7 with byte k in bits 8k to 8k+7, whatever the machine's byte order.
-std::uint64_t load_8(const char* at) {
-  std::uint64_t value = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&value, at, sizeof value);
-  } else {
-    for (int k = 7; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(at[k]);
-  }
-  return value;
-}
-
-// The high bit of every byte of `bytes` that equals `byte`, exactly (no false hits from borrows).
-std::uint64_t equal_bytes(std::uint64_t bytes, unsigned char byte) {
-  const std::uint64_t zero_where_equal = bytes ^ (kEveryByte * byte);
-  return ~(((zero_where_equal & ~kHighBits) + ~kHighBits) | zero_where_equal) & kHighBits;
-}
+// Portable pass: eight bytes at a time in a 64-bit integer (packed_text.h).
 
 // The eight high bits gathered into bits 0 to 7, byte k to bit k.
 std::uint64_t gather_8(std::uint64_t high_bits) {
@@ -120,6 +112,30 @@ bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_
   }
   out.carry = since_line_end;
   return true;
+}
+
+LastLineEnd last_line_end_portable(const char* data, std::size_t size) {
+  bool cr_seen = false;
+  std::size_t end = size;
+  for (; end >= 8; end -= 8) {
+    const std::uint64_t bytes = load_8(data + end - 8);
+    if (equal_bytes(bytes, kLf) != 0) break;
+    cr_seen = cr_seen || equal_bytes(bytes, kCr) != 0;
+  }
+  while (end > 0) {
+    --end;
+    if (data[end] == '\n') return {end, cr_seen};
+    cr_seen = cr_seen || data[end] == '\r';
+  }
+  return {kNoLineEnd, cr_seen};
+}
+
+LastLineEnd last_line_end(const char* data, std::size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool vector = vector_bitmaps_usable();
+  if (vector && g_pass != BitmapPass::portable) return last_line_end_avx2(data, size);
+#endif
+  return last_line_end_portable(data, size);
 }
 
 std::uint64_t add_piece_ends(const char* word, std::uint64_t ends, std::size_t* carry) {
@@ -189,24 +205,18 @@ const ByteSplat kSplats[kSplatCount] = {
 const ByteSplat kBellOrEndOfFile = bell_or_end_of_file_table();
 static_assert((kBel & 0x0F) != (kEndOfFile & 0x0F) && kBel < 0x80 && kEndOfFile < 0x80);
 
-void use_portable_bitmaps(bool enabled) { g_portable_forced = enabled; }
+void use_bitmap_pass(BitmapPass pass) { g_pass = pass; }
 
 namespace {
 
 enum class Marker { none, caller, called_at, local };
 
 // A marker's first eight bytes as load_8 gives them.
-constexpr std::uint64_t head_of(std::string_view marker) {
-  std::uint64_t value = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    value |= std::uint64_t{static_cast<unsigned char>(marker[k])} << (8 * k);
-  }
-  return value;
-}
+constexpr std::uint64_t head_of(std::string_view marker) { return pack_8(marker); }
 
 // The marker's last eight bytes, which overlap the head when it is shorter than 16.
 constexpr std::uint64_t tail_of(std::string_view marker) {
-  return head_of(marker.substr(marker.size() - 8));
+  return pack_8(marker.substr(marker.size() - 8));
 }
 
 bool is_marker(const char* at, std::string_view marker, std::uint64_t head, std::uint64_t tail) {
@@ -222,8 +232,9 @@ constexpr std::uint64_t kLocalHead = head_of(rules::kLocalMarker);
 constexpr std::uint64_t kLocalTail = tail_of(rules::kLocalMarker);
 
 // Where " using Node " stands in a logon line as the BBS writes it: after " called at ", the
-// time, " on " and the date.
+// time, " on " and the date; and where it ends there.
 constexpr std::size_t kUsingNodeOffset = rules::kDateOffset + kDateChars;
+constexpr std::size_t kUsingNodeEnd = kUsingNodeOffset + rules::kUsingNodeMarker.size();
 
 // The helpers of the walk are marked inline: they run once or twice per marker, and an
 // optimizing build that is not told so may leave them as calls.
@@ -246,16 +257,23 @@ constexpr std::size_t kUsingNodeOffset = rules::kDateOffset + kDateChars;
   }
 }
 
-// The first line end at or after `from`; the block ends with one, so there always is one. The
-// bitmap has a spare zero word at its end for the look one word ahead.
+// The 64 bits of the line-end bitmap from bit `from` on. The bitmap has a spare zero word at its
+// end for the look one word ahead.
+[[gnu::always_inline]] inline std::uint64_t ends_from(const std::uint64_t* ends, std::size_t from) {
+  const std::size_t word = from / kWordBytes;
+  const auto shift = static_cast<unsigned>(from % kWordBytes);
+  return (ends[word] >> shift) | ((ends[word + 1] << 1) << (63 - shift));
+}
+
+// The first line end at or after `from`; the block ends with one, so there always is one.
 [[gnu::always_inline]] inline std::size_t next_line_end(const std::uint64_t* ends,
                                                         std::size_t from) {
-  std::size_t word = from / kWordBytes;
-  const auto shift = static_cast<unsigned>(from % kWordBytes);
   // Most lines end within 64 bytes of a marker: look at the 64 bits from `from` on first.
-  const std::uint64_t ahead = (ends[word] >> shift) | ((ends[word + 1] << 1) << (63 - shift));
+  const std::uint64_t ahead = ends_from(ends, from);
   if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
   // Nothing in [from, from + 64): go on from the same bit of the next word.
+  std::size_t word = from / kWordBytes;
+  const auto shift = static_cast<unsigned>(from % kWordBytes);
   std::uint64_t bits = ends[++word] & (~std::uint64_t{0} << shift);
   while (bits == 0) bits = ends[++word];
   return word * kWordBytes + static_cast<std::size_t>(std::countr_zero(bits));
@@ -326,6 +344,158 @@ struct BlockStore {
   std::array<CallerNumber, kMaxCallerLines> numbers;  // in the order of their lines
 };
 
+// The line-end bits from bit `from` on, at least kNearBits of them (bit 0 is `from`; the bits
+// past those the load reached are zero), from one load at the byte that holds bit `from`: fewer
+// instructions than the two-word shift of ends_from, for the short distances of a plain record.
+// The bitmap's spare word keeps the load inside it.
+constexpr std::size_t kNearBits = 57;
+[[gnu::always_inline]] inline std::uint64_t near_ends(const std::uint64_t* ends, std::size_t from) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(ends) + from / 8, sizeof bits);
+    return bits >> (from % 8);
+  } else {
+    return ends_from(ends, from);
+  }
+}
+
+// Where the two lines of a plain record stand in the block.
+struct PlainRecord {
+  std::size_t caller;      // its caller marker
+  std::size_t caller_end;  // the caller line's end
+  std::size_t called;      // the logon line's " called at "
+  std::size_t logon_end;
+  bool local;         // the logon line holds " LOCAL LOG ON" (looked for only when it counts)
+  std::size_t taken;  // candidates of the record: its two markers, and the local one
+};
+
+// Whether the candidates at `next` make the common record: a caller marker alone in its piece
+// (next[0]), and the piece after it a logon line as the BBS writes it, " called at " its only
+// candidate (next[1]), with the time and the date after it and " using Node " after them, all in
+// one compare of those fixed parts. Both pieces end soon after their markers (in an LF, or as
+// the 256th character of a longer line). Where local logons are left out, the logon piece may
+// hold " LOCAL LOG ON" as its one more candidate. The text of the logon piece then reaches past
+// " using Node ", and the record rules read no further of it (but for that marker).
+[[gnu::always_inline]] inline bool plain_record_at(const char* data, const std::uint64_t* ends,
+                                                   const std::uint16_t* next, PlainRecord& found) {
+  // The first piece end in near_ends bits, or bit kNearBits - 1 when none comes before it: a bit
+  // that is always read, so that the count needs no case for no bits at all.
+  constexpr std::uint64_t kLastNear = std::uint64_t{1} << (kNearBits - 1);
+  const auto first_end = [](std::uint64_t bits) {
+    return static_cast<unsigned>(std::countr_zero(bits | kLastNear));
+  };
+  // The logon marker's first bytes, compared below, whose piece ends are looked at with the
+  // caller marker's.
+  constexpr std::size_t kCompared = 3;
+  const std::size_t at = next[0];
+  const std::size_t called = next[1];
+  // One load of piece-end bits from the caller marker on: the caller piece ends after the caller
+  // marker and before the logon marker, and the next piece end comes after the logon marker's
+  // first bytes. The end of the candidates (kNoMoreCandidates, then 0, stand after the last one)
+  // is too far apart.
+  const std::size_t apart = called - at;
+  if (apart + kCompared > kNearBits || load_8(data + at) != kCallerHead) return false;
+  const std::uint64_t from_caller = near_ends(ends, at);
+  const unsigned caller_end = first_end(from_caller);
+  if (caller_end < rules::kCallerMarker.size() - 1 || caller_end >= apart ||
+      first_end(from_caller & (from_caller - 1)) < apart + kCompared) {
+    return false;
+  }
+  // No piece end among the logon line's fixed parts, one soon after them (within the bits read),
+  // and no candidate before it.
+  const std::uint64_t from_logon = near_ends(ends, called + kCompared);
+  if (from_logon == 0) return false;
+  // Known not to be zero: no case for that in the count.
+  const std::size_t logon_end =
+      called + kCompared +
+      static_cast<unsigned>(std::countr_zero(from_logon | (std::uint64_t{1} << 63)));
+  if (logon_end < called + kUsingNodeEnd) return false;
+  bool local = false;
+  std::size_t taken = 2;
+  if (next[2] <= logon_end) {
+    // A candidate in the logon piece: only " LOCAL LOG ON", whole in it, and then no other.
+    const std::size_t mark = next[2];
+    if (!is_marker(data + mark, rules::kLocalMarker, kLocalHead, kLocalTail) ||
+        mark + rules::kLocalMarker.size() > content_end_of(data, logon_end) ||
+        next[3] <= logon_end) {
+      return false;
+    }
+    local = true;
+    taken = 3;
+  }
+  const char* const logon = data + called;
+  static_assert(kCompared <= rules::kCalledAtMarker.size() - 8);
+  if (((load_8(logon) ^ kCalledHead) | (load_8(logon + 3) ^ kCalledTail) |
+       (load_8(logon + kUsingNodeOffset) ^ kUsingHead) |
+       (load_8(logon + kUsingNodeEnd - 8) ^ kUsingTail)) != 0) {
+    return false;
+  }
+  found = {at, at + caller_end, called, logon_end, local, taken};
+  return true;
+}
+
+// What a run of plain records carries from one to the next, and where it stopped.
+struct PlainRun {
+  const std::uint16_t* next;  // the first candidate that starts no plain record
+  const char* date_at;        // the current date
+  std::size_t date_length;
+  int weekday;
+  LastDate<int> last_weekday;
+  std::size_t callers;  // caller numbers kept so far
+};
+
+// Plain records one after another from the candidate at `run.next`, which must not be in a
+// second line, for a scan without a listener once the from date is known, through the record
+// rules: their effects go to a few locals, and the loop holds little else. Not inlined, so that
+// it has the registers to itself.
+template <bool kShown>
+[[gnu::noinline]] PlainRun plain_records(const char* data, const std::uint64_t* ends, PlainRun run,
+                                         std::int32_t* counts, CallerNumber* numbers,
+                                         bool exclude_local) {
+  struct Effects {
+    PlainRun& run;
+    const char* data;
+    std::int32_t* counts;
+    CallerNumber* numbers;
+
+    [[gnu::always_inline]] void caller_line(std::string_view number) {
+      if constexpr (kShown) {
+        numbers[run.callers++] = {static_cast<std::uint32_t>(number.data() - data),
+                                  static_cast<std::uint32_t>(number.data() + number.size() - data)};
+      }
+    }
+    [[gnu::always_inline]] void record_date(std::string_view date) {
+      run.date_at = date.data();
+      run.date_length = date.size();
+      run.weekday = run.last_weekday.of(date, weekday_of_date);
+    }
+    [[gnu::always_inline]] void no_record_date() {}
+    // The from date is known: it stays.
+    [[gnu::always_inline]] void take_from_date() {}
+    void end_without_second_line() {}
+    [[gnu::always_inline]] void count(std::string_view) {
+      ++counts[static_cast<std::size_t>(run.weekday)];
+    }
+  };
+  Effects effects{run, data, counts, numbers};
+  PlainRecord found;
+  for (; plain_record_at(data, ends, run.next, found); run.next += found.taken) {
+    rules::RecordState step;
+    rules::PieceFacts caller;
+    caller.caller = data + found.caller;
+    // The number's end only matters where it is shown.
+    caller.end = data + (kShown ? content_end_of(data, found.caller_end) : found.caller_end);
+    rules::record_step(step, caller, exclude_local, effects);
+    rules::PieceFacts logon;
+    logon.called_at = data + found.called;
+    logon.using_node = true;
+    logon.local = found.local;
+    logon.end = logon.called_at + kUsingNodeEnd;  // as far as the rules read (see above)
+    rules::record_step(step, logon, exclude_local, effects);
+  }
+  return run;
+}
+
 // The markers of one line, as positions in the block.
 struct Facts {
   std::size_t caller_at = kNowhere;
@@ -340,7 +510,10 @@ struct Facts {
 };
 
 // The record rules over one block: the markers of each piece go to the rules' step, and its
-// effects are kept in locals (positions in the block) until the block is done.
+// effects are kept in locals (positions in the block) until the block is done. Built once for
+// each choice of a listener and of caller numbers shown, so that a scan does no work a record
+// for what nobody asked.
+template <bool kListened, bool kShown>
 struct BlockRun {
   ScanState& state;
   CallerTally& tally;
@@ -348,8 +521,8 @@ struct BlockRun {
   const char* data;
   std::size_t size;  // of the block
   bool exclude_local;
-  const bool numbers_shown;
-  const LogonSink* const sink;
+  LogonListener* const listener;
+  const bool hears_dates;
   rules::RecordState record;
   std::size_t second_start = 0;  // where the awaited second line starts
   std::size_t second_end = 0;    // and where it ends (kNowhere: in the next block)
@@ -357,7 +530,8 @@ struct BlockRun {
   std::size_t date_length;
   bool date_set = false;  // a line of this block set the date since tally.to_date was written
   int weekday;
-  std::array<std::int32_t, kWeekdays> counts{};
+  // By weekday, and last the logons before a segment knows its date (kUndated).
+  std::array<std::int32_t, kWeekdays + 1> counts{};
   std::size_t callers = 0;  // entries in store.numbers
 
   BlockRun(ScanState& scan_state, BlockStore& block_store, const char* block_data,
@@ -368,8 +542,8 @@ struct BlockRun {
         data(block_data),
         size(block_size),
         exclude_local(scan_state.exclude_local),
-        numbers_shown(scan_state.numbers_shown),
-        sink(scan_state.sink),
+        listener(scan_state.listener),
+        hears_dates(scan_state.hears_dates),
         record(scan_state.record),
         date_at(scan_state.tally->to_date.bytes.data()),
         date_length(scan_state.tally->to_date.length),
@@ -379,16 +553,7 @@ struct BlockRun {
     date_at = data + at;
     date_length = length;
     date_set = true;
-    // A whole date is one 64-bit load, which no shift by 64 may mask.
-    static_assert(kDateChars == sizeof(std::uint64_t));
-    const std::uint64_t keep =
-        length == kDateChars ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-    const PackedDate packed{load_8(date_at) & keep, length};
-    if (packed != state.known_date) {
-      state.known_date = packed;
-      state.known_weekday = weekday_of_date({date_at, length});
-    }
-    weekday = state.known_weekday;
+    weekday = state.last_weekday.of({date_at, length}, weekday_of_date);
   }
 
   [[gnu::always_inline]] void clear_date() {
@@ -434,7 +599,7 @@ struct BlockRun {
     std::size_t next_end = kNowhere;
 
     [[gnu::always_inline]] void caller_line(std::string_view number) {
-      if (run.numbers_shown) {
+      if constexpr (kShown) {
         run.store.numbers[run.callers++] = {run.offset_of(number.data()),
                                             run.offset_of(number.data() + number.size())};
       }
@@ -454,8 +619,8 @@ struct BlockRun {
       } else {
         run.set_date(run.offset_of(date.data()), date.size());
       }
-      if (run.sink != nullptr && run.sink->on_record_date != nullptr) {
-        run.sink->on_record_date(run.sink->context, {run.date_at, run.date_length});
+      if constexpr (kListened) {
+        if (run.hears_dates) run.listener->on_record_date({run.date_at, run.date_length});
       }
     }
     [[gnu::always_inline]] void no_record_date() { run.clear_date(); }
@@ -464,17 +629,21 @@ struct BlockRun {
     void end_without_second_line() {}
     [[gnu::always_inline]] void count(std::string_view logon) {
       ++run.counts[static_cast<std::size_t>(run.weekday)];
-      if (run.sink != nullptr && run.sink->on_logon != nullptr) run.tell_logon(logon);
+      if constexpr (kListened) run.tell_logon(logon);
     }
   };
 
   void tell_logon(std::string_view logon) const {
+    // A listener hears each logon with its date: only the serial scan knows this one's.
+    if (weekday == kUndated) {
+      state.needs_serial = true;
+      return;
+    }
     const std::size_t begin = line_start(store.line_ends.data(), offset_of(logon.data()));
     const char* const end = logon.data() + logon.size();
-    sink->on_logon(sink->context,
-                   LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
-                              {date_at, date_length},
-                              weekday});
+    listener->on_logon(LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
+                                  {date_at, date_length},
+                                  weekday});
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.
@@ -498,38 +667,43 @@ struct BlockRun {
     rules::record_step(record, rules::PieceFacts{}, exclude_local, effects);
   }
 
-  // The common record, read without the general walk below: a caller line with no other
-  // candidate, then its second line with " called at " as its only candidate. `next` points at
-  // the candidates after the caller line's. When the two lines are that, applies them exactly as
-  // the walk would, and returns true; otherwise applies nothing and returns false.
-  [[gnu::always_inline]] bool apply_plain_record(std::size_t at, const std::uint16_t* next) {
-    const std::uint64_t* const ends = store.line_ends.data();
-    const std::size_t caller_end = next_line_end(ends, at);
-    const std::size_t caller_content = content_end_of(data, caller_end);
-    const std::size_t called = next[0];
-    const std::size_t second = caller_end + 1;
-    if (at + rules::kCallerMarker.size() > caller_content || called <= caller_end ||
-        second >= size) {
-      return false;
-    }
-    const std::size_t logon_end = next_line_end(ends, second);
-    if (called > logon_end || next[1] <= logon_end || confirm(data + called) != Marker::called_at) {
-      return false;
-    }
-    const std::size_t logon_content = content_end_of(data, logon_end);
-    if (called + rules::kCalledAtMarker.size() > logon_content) return false;
+  // The common record, read without the general walk below (see plain_record_at): applies its
+  // two lines exactly as the walk would, and returns how many candidates they took; or, when the
+  // candidates at `next` are not that, applies nothing and returns 0.
+  [[gnu::always_inline]] std::size_t apply_plain_record(const std::uint16_t* next) {
+    PlainRecord found;
+    if (!plain_record_at(data, store.line_ends.data(), next, found)) return 0;
     rules::PieceFacts caller;
-    caller.caller = data + at;
-    caller.end = data + caller_content;
-    PieceEffects caller_effects{*this, caller_end, logon_end};
+    caller.caller = data + found.caller;
+    caller.end = data + content_end_of(data, found.caller_end);
+    PieceEffects caller_effects{*this, found.caller_end, found.logon_end};
     rules::record_step(record, caller, exclude_local, caller_effects);
     rules::PieceFacts logon;
-    logon.called_at = data + called;
-    logon.using_node = has_using_node(called, logon_content);
-    logon.end = data + logon_content;
-    PieceEffects logon_effects{*this, logon_end};
+    logon.called_at = data + found.called;
+    logon.using_node = true;
+    logon.local = found.local;
+    logon.end = data + content_end_of(data, found.logon_end);
+    PieceEffects logon_effects{*this, found.logon_end};
     rules::record_step(record, logon, exclude_local, logon_effects);
-    return true;
+    return found.taken;
+  }
+
+  // Plain records from the candidate at `next` on (see plain_records); the first candidate that
+  // starts none.
+  [[gnu::always_inline]] const std::uint16_t* take_plain_records(const std::uint16_t* next) {
+    const PlainRun done =
+        plain_records<kShown>(data, store.line_ends.data(),
+                              {next, date_at, date_length, weekday, state.last_weekday, callers},
+                              counts.data(), store.numbers.data(), exclude_local);
+    if (done.next != next) {
+      date_at = done.date_at;
+      date_length = done.date_length;
+      date_set = true;
+      weekday = done.weekday;
+      state.last_weekday = done.last_weekday;
+      callers = done.callers;
+    }
+    return done.next;
   }
 
   // Puts the block's caller numbers on the progress row as writing each in its turn would have
@@ -554,16 +728,17 @@ struct BlockRun {
   }
 
   void finish() {
-    if (numbers_shown) show_numbers();
+    if constexpr (kShown) show_numbers();
     store_date();
     state.to_weekday = weekday;
     state.record = record;
     std::int32_t counted = 0;
-    for (std::size_t day = 0; day < counts.size(); ++day) {
+    for (std::size_t day = 0; day < kWeekdays; ++day) {
       tally.counts[day] += counts[day];
       counted += counts[day];
     }
-    tally.total += counted;
+    state.undated_logons += counts[kWeekdays];
+    tally.total += counted + counts[kWeekdays];
   }
 };
 
@@ -579,40 +754,12 @@ struct CandidateCursor {
   std::size_t next() { return positions[taken++]; }
 };
 
-}  // namespace
-
-bool scan_block_fast(ScanState& state, std::span<const char> block) {
-  const std::size_t size = block.size();
-  if (size == 0 || size > kBlockBytes) return false;
-  // Near the counts' limit the exact reader counts line by line and stops at the limit.
-  if (state.tally->total > INT32_MAX - static_cast<std::int32_t>(kBlockBytes)) return false;
-  // One store a thread: segments of a log are scanned on several at once.
-  thread_local BlockStore store;
-  const char* const data = block.data();
-  const BuildBitmaps build = g_portable_forced ? build_bitmaps_portable : best_pass();
-  const bool find_local = state.exclude_local;
-
-  // Whole words whose reads stay inside the block, then the rest from a zero-padded copy.
-  const std::size_t inner_words = size >= kBitmapReach ? (size - kBitmapReach) / kWordBytes : 0;
-  PassOutput pass;  // a block starts a piece: nothing carries into it
-  pass.line_ends = store.line_ends.data();
-  pass.positions = store.positions.data();
-  if (!build(data, 0, inner_words, find_local, pass)) return false;
-  const std::size_t tail_at = inner_words * kWordBytes;
-  std::array<char, kTailBytes> tail{};
-  std::memcpy(tail.data(), data + tail_at, size - tail_at);
-  const std::size_t tail_words = (size - tail_at + kWordBytes - 1) / kWordBytes;
-  static_assert(kTailWords * kWordBytes + kBitmapReach <= kTailBytes);
-  if (!build(tail.data(), inner_words, tail_words, find_local, pass)) return false;
-  // The block must end where a piece does, or its last line would be read as a whole piece: then
-  // only the zero padding after it runs on as a piece (too short to hold a piece end).
-  if (pass.carry != tail_words * kWordBytes - (size - tail_at)) return false;
-  const std::size_t words = inner_words + tail_words;
-  store.line_ends[words] = 0;
-
-  BlockRun run(state, store, data, size);
+// Applies the record rules to a block whose bitmaps are built, the candidates' list ended by
+// kNoMoreCandidates.
+template <bool kListened, bool kShown>
+void walk_block(ScanState& state, BlockStore& store, const char* data, std::size_t size) {
+  BlockRun<kListened, kShown> run(state, store, data, size);
   const std::uint64_t* const ends = store.line_ends.data();
-  store.positions[pass.found] = kNoMoreCandidates;
   CandidateCursor cursor{store.positions.data()};
   // A caller line at the end of the block before: this block opens with its second line.
   if (run.record.expect_second_line) run.second_end = next_line_end(ends, 0);
@@ -623,11 +770,20 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
       at = cursor.next();
       continue;
     }
-    if (marker == Marker::caller && !run.record.expect_second_line &&
-        run.apply_plain_record(at, cursor.positions + cursor.taken)) {
-      ++cursor.taken;  // the logon line's candidate
-      at = cursor.next();
-      continue;
+    if (marker == Marker::caller && !run.record.expect_second_line) {
+      const std::uint16_t* const here = cursor.positions + cursor.taken - 1;
+      const std::uint16_t* after = here;
+      bool lean = false;
+      if constexpr (!kListened) lean = run.tally.from_known;
+      if constexpr (!kListened) {
+        if (lean) after = run.take_plain_records(here);
+      }
+      if (!lean) after = here + run.apply_plain_record(here);
+      if (after != here) {
+        cursor.taken = static_cast<std::size_t>(after - cursor.positions);
+        at = cursor.next();
+        continue;
+      }
     }
     // A marker in a new line: is it in the awaited second line? (One at the very end of the
     // caller's own 256-character piece is not: it runs over that piece's end.)
@@ -655,6 +811,60 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
   // A second line in this block without a marker; one that starts the next block waits.
   if (run.record.expect_second_line && run.second_start < size) run.apply_bare_second_line();
   run.finish();
+}
+
+}  // namespace
+
+bool scan_block_fast(ScanState& state, std::span<const char> block) {
+  const std::size_t size = block.size();
+  if (size == 0 || size > kBlockBytes) return false;
+  // Near the counts' limit the exact reader counts line by line and stops at the limit.
+  if (state.tally->total > INT32_MAX - static_cast<std::int32_t>(kBlockBytes)) return false;
+  // One store a thread: segments of a log are scanned on several at once.
+  thread_local BlockStore store;
+  const char* const data = block.data();
+#if defined(__x86_64__) || defined(__i386__)
+  const BuildBitmaps build = g_pass == BitmapPass::portable ? build_bitmaps_portable
+                             : g_pass == BitmapPass::avx2 && vector_bitmaps_usable()
+                                 ? build_bitmaps_avx2
+                                 : best_pass();
+#else
+  const BuildBitmaps build = build_bitmaps_portable;
+#endif
+  const bool find_local = state.exclude_local;
+
+  // Whole words whose reads stay inside the block, then the rest from a zero-padded copy.
+  const std::size_t inner_words = size >= kBitmapReach ? (size - kBitmapReach) / kWordBytes : 0;
+  PassOutput pass;  // a block starts a piece: nothing carries into it
+  pass.line_ends = store.line_ends.data();
+  pass.positions = store.positions.data();
+  if (!build(data, 0, inner_words, find_local, pass)) return false;
+  const std::size_t tail_at = inner_words * kWordBytes;
+  std::array<char, kTailBytes> tail{};
+  std::memcpy(tail.data(), data + tail_at, size - tail_at);
+  const std::size_t tail_words = (size - tail_at + kWordBytes - 1) / kWordBytes;
+  static_assert(kTailWords * kWordBytes + kBitmapReach <= kTailBytes);
+  if (!build(tail.data(), inner_words, tail_words, find_local, pass)) return false;
+  // The block must end where a piece does, or its last line would be read as a whole piece: then
+  // only the zero padding after it runs on as a piece (too short to hold a piece end).
+  if (pass.carry != tail_words * kWordBytes - (size - tail_at)) return false;
+  const std::size_t words = inner_words + tail_words;
+  store.line_ends[words] = 0;
+
+  store.positions[pass.found] = kNoMoreCandidates;
+  // Read after the end as the candidate after it, by plain_record_at: one that no record fits.
+  store.positions[pass.found + 1] = 0;
+  if (state.listener != nullptr) {
+    if (state.numbers_shown) {
+      walk_block<true, true>(state, store, data, size);
+    } else {
+      walk_block<true, false>(state, store, data, size);
+    }
+  } else if (state.numbers_shown) {
+    walk_block<false, true>(state, store, data, size);
+  } else {
+    walk_block<false, false>(state, store, data, size);
+  }
   return true;
 }
 

@@ -43,7 +43,7 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
     if (state.screen != nullptr) {
       scan::flush_progress(state);
       platform::console_present_throttled(*state.screen);
-    } else if (state.needs_console) {
+    } else if (state.needs_serial) {
       break;  // a segment that only the serial scan can show rightly
     }
     const std::span<const char> raw = platform::peek_raw(log, kBlockBytes);
@@ -103,17 +103,24 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
   note_scanned(state, log, noted);
 }
 
-bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink, bool numbers_shown,
-                      std::atomic<std::uint64_t>* scanned_bytes) {
+bool scan_callers_log(platform::TextReader& log, CallerTally& tally, const ScanOptions& options) {
+  // An empty log has no first line and hands over the empty line.
+  const std::uint64_t start = platform::reader_offset(log);
+  LineText first_line;
+  if (platform::read_line_piece(log, first_line) == platform::ReadStatus::error) return false;
+  read_log_header(first_line.view(), tally);
+  if (options.scanned_bytes != nullptr) {
+    options.scanned_bytes->fetch_add(platform::reader_offset(log) - start,
+                                     std::memory_order_relaxed);
+  }
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
-  scan::begin_scan(state, tally, &screen, exclude_local, sink);
-  state.numbers_shown = numbers_shown;
-  state.scanned_total = scanned_bytes;
+  scan::begin_scan(state, tally, &screen, options.exclude_local, options.listener);
+  state.numbers_shown = options.numbers_shown;
+  state.scanned_total = options.scanned_bytes;
   // The part of a large log that is there now goes to threads; what is appended meanwhile, the
   // last line and everything after a segment that needs the console in its turn, is read here.
-  const scan::SegmentsResult segments = scan::scan_segments(state, log);
+  const scan::SegmentsResult segments = scan::scan_segments(state, log, options);
   if (segments == scan::SegmentsResult::failed) return false;
   if (segments != scan::SegmentsResult::ended_at_ctrl_z) scan::scan_stream(state, log);
   scan::finish_scan(state);

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "analysis/caller_tally.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
 #include "platform/text_stream.h"
 
 namespace nuvik {
@@ -18,20 +19,46 @@ namespace nuvik {
 inline constexpr std::string_view kLogCutShortCause =
     "the callers log was cut short during the scan";
 
-// Takes the "from" date out of the log's first line when it is the header line. The first
-// line is consumed whatever it holds.
+// Takes the "from" date out of the log's first line when it is the header line.
 void read_log_header(std::string_view first_line, CallerTally& tally);
 
-// Reads the callers log from its second line to its end (as the file is found while reading)
-// and fills the tally; local logons are left out of the count when `exclude_local`. `sink`, when
-// given, hears of every record date and counted logon. `numbers_shown` false when no terminal
-// will ever show the console: the caller numbers then stay off its progress row.
-// `scanned_bytes`, when given, grows by the raw bytes of the log the scan has gone through, a
-// block at a time on every thread that scans, for a progress bar painted by another thread. False
-// on a read error, or when the log was cut short under the scan (log.cut_short): the tally is
-// then incomplete.
-bool scan_callers_log(platform::TextReader& log, bool exclude_local, CallerTally& tally,
-                      const LogonSink* sink = nullptr, bool numbers_shown = true,
-                      std::atomic<std::uint64_t>* scanned_bytes = nullptr);
+namespace scan {
+struct SegmentSource;
+}
+
+// The segment-parallel scan's tuning: the segment size and thread count (0: chosen for the
+// machine and the log), and the smallest log worth threads (0: the scan's own). A segment size
+// makes the scan go to segments whatever the log and the machine, so that tests put segment
+// edges into small logs.
+struct SegmentTuning {
+  std::uint64_t segment_bytes = 0;
+  int threads = 0;
+  std::uint64_t smallest_log = 0;
+};
+
+// How a scan goes. `listener`, when given, hears of every record date and counted logon.
+// `numbers_shown` false when no terminal will ever show the console: the caller numbers then
+// stay off its progress row. `scanned_bytes`, when given, grows by the raw bytes of the log the
+// scan has gone through, a block at a time on every thread that scans, for a progress bar painted
+// by another thread.
+struct ScanOptions {
+  bool exclude_local = false;  // local logons are left out of the count
+  LogonListener* listener = nullptr;
+  bool numbers_shown = true;
+  std::atomic<std::uint64_t>* scanned_bytes = nullptr;
+  SegmentTuning tuning;
+  // Tests: where the segmented scan reads the log by position (null: the log reader's own file),
+  // and where it tells how many segments it merged (0 when it did not use them).
+  const scan::SegmentSource* segment_source = nullptr;
+  std::size_t* segments_merged = nullptr;
+};
+
+// Reads the callers log from where `log` stands (its start) to its end, as the file is found
+// while reading: the first line goes to read_log_header whatever it holds, the rest to the record
+// rules, and the tally is filled (its counts go on from what it holds, so a fresh tally counts
+// the log's logons). False on a read error, or when the log was cut short under the scan
+// (log.cut_short): the tally is then incomplete.
+bool scan_callers_log(platform::TextReader& log, CallerTally& tally,
+                      const ScanOptions& options = {});
 
 }  // namespace nuvik

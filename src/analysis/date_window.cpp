@@ -20,34 +20,8 @@ int parse_days(std::string_view text) {
   return value <= kMaxWindowDays ? value : 0;
 }
 
-// The ledger's day of a date text, through its one-date cache.
 int ledger_day(DayLedger& ledger, std::string_view date) {
-  if (date.size() != ledger.cached_length ||
-      std::memcmp(date.data(), ledger.cached_text.data(), date.size()) != 0) {
-    ledger.cached_length = std::min(date.size(), kDateChars);
-    std::memcpy(ledger.cached_text.data(), date.data(), ledger.cached_length);
-    ledger.cached_day = day_of_date_text(date);
-  }
-  return ledger.cached_day;
-}
-
-void note_record_date(void* context, std::string_view date) {
-  DayLedger& ledger = *static_cast<DayLedger*>(context);
-  const int day = ledger_day(ledger, date);
-  if (day == kNoDay) return;
-  const auto at = static_cast<std::size_t>(day);
-  if (ledger.first_length[at] == 0) {
-    const std::size_t length = std::min(date.size(), kDateChars);
-    std::memcpy(ledger.first_text[at].data(), date.data(), length);
-    ledger.first_length[at] = static_cast<std::uint8_t>(length);
-  }
-  ledger.latest_day = std::max(ledger.latest_day, day);
-}
-
-void note_logon(void* context, const LogonEvent& event) {
-  DayLedger& ledger = *static_cast<DayLedger*>(context);
-  const int day = ledger_day(ledger, event.date);
-  if (day != kNoDay) ++ledger.logons[static_cast<std::size_t>(day)];
+  return ledger.last_day.of(date, day_of_date_text);
 }
 
 // Made as segments first ask for them and kept for later scans: a ledger is large, and only a
@@ -55,37 +29,6 @@ void note_logon(void* context, const LogonEvent& event) {
 std::array<std::unique_ptr<DayLedger>, kLedgerSegments>& segment_pool() {
   static std::array<std::unique_ptr<DayLedger>, kLedgerSegments> pool;
   return pool;
-}
-
-// Called by the scan on its own thread, before the segments' threads start.
-void* new_ledger_segment(void*) {
-  for (std::unique_ptr<DayLedger>& ledger : segment_pool()) {
-    if (ledger == nullptr) ledger = std::make_unique<DayLedger>();
-    bool free = false;
-    if (!ledger->in_use.compare_exchange_strong(free, true)) continue;
-    clear_day_ledger(*ledger);
-    return ledger.get();
-  }
-  return nullptr;
-}
-
-// The segment follows everything merged so far in the log, so a day's text already known stays.
-void merge_ledger_segment(void* context, void* segment_context) {
-  DayLedger& whole = *static_cast<DayLedger*>(context);
-  DayLedger& segment = *static_cast<DayLedger*>(segment_context);
-  for (std::size_t day = 0; day < segment.logons.size(); ++day) {
-    whole.logons[day] += segment.logons[day];
-    if (whole.first_length[day] == 0 && segment.first_length[day] != 0) {
-      whole.first_text[day] = segment.first_text[day];
-      whole.first_length[day] = segment.first_length[day];
-    }
-  }
-  whole.latest_day = std::max(whole.latest_day, segment.latest_day);
-  segment.in_use = false;
-}
-
-void drop_ledger_segment(void* segment_context) {
-  static_cast<DayLedger*>(segment_context)->in_use = false;
 }
 
 DaySeen seen_day(const DayLedger& ledger, int day) {
@@ -190,24 +133,59 @@ void window_title_dates(const DateWindow& window, const DaySeen& earliest, const
   tally.to_date = log_date_text(window.named_last);
 }
 
-LogonSink day_ledger_sink(DayLedger& ledger) {
-  LogonSink sink;
-  sink.context = &ledger;
-  sink.on_logon = note_logon;
-  sink.on_record_date = note_record_date;
-  sink.new_segment = new_ledger_segment;
-  sink.merge_segment = merge_ledger_segment;
-  sink.drop_segment = drop_ledger_segment;
-  return sink;
+DayLedgerListener::~DayLedgerListener() {
+  if (pooled_) ledger_.in_use = false;
+}
+
+void DayLedgerListener::on_record_date(std::string_view date) {
+  DayLedger& ledger = ledger_;
+  const int day = ledger_day(ledger, date);
+  if (day == kNoDay) return;
+  const auto at = static_cast<std::size_t>(day);
+  if (ledger.first_length[at] == 0) {
+    const std::size_t length = std::min(date.size(), kDateChars);
+    std::memcpy(ledger.first_text[at].data(), date.data(), length);
+    ledger.first_length[at] = static_cast<std::uint8_t>(length);
+  }
+  ledger.latest_day = std::max(ledger.latest_day, day);
+}
+
+void DayLedgerListener::on_logon(const LogonEvent& event) {
+  const int day = ledger_day(ledger_, event.date);
+  if (day != kNoDay) ++ledger_.logons[static_cast<std::size_t>(day)];
+}
+
+// Called by the scan on its own thread, before the segments' threads start.
+std::unique_ptr<LogonListener> DayLedgerListener::new_segment() {
+  for (std::unique_ptr<DayLedger>& ledger : segment_pool()) {
+    if (ledger == nullptr) ledger = std::make_unique<DayLedger>();
+    bool free = false;
+    if (!ledger->in_use.compare_exchange_strong(free, true)) continue;
+    clear_day_ledger(*ledger);
+    return std::unique_ptr<LogonListener>(new DayLedgerListener(*ledger, FromPool{}));
+  }
+  return nullptr;
+}
+
+// The segment follows everything merged so far in the log, so a day's text already known stays.
+void DayLedgerListener::merge_segment(LogonListener& segment_listener) {
+  DayLedger& whole = ledger_;
+  const DayLedger& segment = static_cast<DayLedgerListener&>(segment_listener).ledger_;
+  for (std::size_t day = 0; day < segment.logons.size(); ++day) {
+    whole.logons[day] += segment.logons[day];
+    if (whole.first_length[day] == 0 && segment.first_length[day] != 0) {
+      whole.first_text[day] = segment.first_text[day];
+      whole.first_length[day] = segment.first_length[day];
+    }
+  }
+  whole.latest_day = std::max(whole.latest_day, segment.latest_day);
 }
 
 void clear_day_ledger(DayLedger& ledger) {
   ledger.logons.fill(0);
   ledger.first_length.fill(0);
   ledger.latest_day = kNoDay;
-  ledger.cached_length = 0;
-  // The empty text is never a real day: an empty cache says so without a lookup.
-  ledger.cached_day = kNoDay;
+  ledger.last_day = {};
 }
 
 CallerTally windowed_tally(const CallerTally& whole, const DayLedger& ledger,

@@ -6,11 +6,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "analysis/calendar.h"
 #include "analysis/caller_tally.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
+#include "analysis/packed_text.h"
 #include "platform/command_line.h"
 
 namespace nuvik {
@@ -90,19 +92,33 @@ struct DayLedger {
   std::array<std::array<char, kDateChars>, kCalendarDays> first_text{};
   std::array<std::uint8_t, kCalendarDays> first_length{};  // 0: no record date on that day
   int latest_day = kNoDay;
-  // The last date text looked up and its day: records mostly repeat the date before.
-  std::array<char, kDateChars> cached_text{};
-  std::size_t cached_length = 0;
-  int cached_day = kNoDay;
+  LastDate<int> last_day;            // the day of the last date text looked up
   std::atomic<bool> in_use = false;  // a segment ledger of the pool, taken
 };
 
-// Segments of a parallel scan take their ledgers from a fixed pool of this many, given back at
-// their merge; new_segment gives null when all are in use.
+// Segments of a parallel scan take their ledgers from a fixed pool of this many, each given back
+// when its segment's listener goes (merged or not); new_segment gives null when all are in use.
 inline constexpr std::size_t kLedgerSegments = 32;
 
 // The listener that fills `ledger` (which must start empty) from the scan.
-[[nodiscard]] LogonSink day_ledger_sink(DayLedger& ledger);
+class DayLedgerListener final : public LogonListener {
+ public:
+  explicit DayLedgerListener(DayLedger& ledger) : ledger_(ledger) {}
+  ~DayLedgerListener() override;
+  DayLedgerListener(const DayLedgerListener&) = delete;
+  DayLedgerListener& operator=(const DayLedgerListener&) = delete;
+
+  void on_logon(const LogonEvent& event) override;
+  void on_record_date(std::string_view date) override;
+  [[nodiscard]] std::unique_ptr<LogonListener> new_segment() override;
+  void merge_segment(LogonListener& segment) override;
+
+ private:
+  struct FromPool {};
+  DayLedgerListener(DayLedger& ledger, FromPool) : ledger_(ledger), pooled_(true) {}
+  DayLedger& ledger_;
+  bool pooled_ = false;  // a segment's ledger, given back to the pool with its listener
+};
 // Empties a ledger for another scan.
 void clear_day_ledger(DayLedger& ledger);
 

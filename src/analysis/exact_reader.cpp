@@ -19,7 +19,9 @@ namespace {
 void set_to_date(ScanState& state, std::string_view date) {
   DateText& to_date = state.tally->to_date;
   state.date_moved = true;
-  if (to_date.view() == date) return;  // consecutive callers mostly share a date
+  // Consecutive callers mostly share a date. A segment's first date is worked out whatever it
+  // is: until then it has no weekday.
+  if (to_date.view() == date && state.to_weekday != kUndated) return;
   to_date.assign(date);
   state.to_weekday = weekday_of_current(state, date);
 }
@@ -28,7 +30,7 @@ void set_to_date(ScanState& state, std::string_view date) {
 // number is written as it stands, after everything shown before it.
 void write_caller_number(ScanState& state, std::string_view shown) {
   if (state.screen == nullptr) {
-    state.needs_console = true;
+    state.needs_serial = true;
     return;
   }
   flush_progress(state);
@@ -54,6 +56,12 @@ void count_logon(ScanState& state) {
   // Counts stop at the largest 32-bit value instead of wrapping into nonsense.
   if (tally.total == INT32_MAX) return;
   ++tally.total;
+  if (state.to_weekday == kUndated) {
+    ++state.undated_logons;
+    // A listener hears each logon with its date: only the serial scan knows this one's.
+    if (state.listener != nullptr) state.needs_serial = true;
+    return;
+  }
   ++tally.counts[static_cast<std::size_t>(state.to_weekday)];
 }
 
@@ -66,10 +74,7 @@ struct PieceEffects {
   void caller_line(std::string_view number) { show_caller_number(state, number); }
   void record_date(std::string_view date) {
     set_to_date(state, date);
-    const LogonSink* const sink = state.sink;
-    if (sink != nullptr && sink->on_record_date != nullptr) {
-      sink->on_record_date(sink->context, state.tally->to_date.view());
-    }
+    if (state.hears_dates) state.listener->on_record_date(state.tally->to_date.view());
   }
   void no_record_date() { set_to_date(state, {}); }
   void take_from_date() {
@@ -86,10 +91,8 @@ struct PieceEffects {
   }
   void count(std::string_view) {
     count_logon(state);
-    const LogonSink* const sink = state.sink;
-    if (sink != nullptr && sink->on_logon != nullptr) {
-      sink->on_logon(sink->context,
-                     LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
+    if (state.listener != nullptr && !state.needs_serial) {
+      state.listener->on_logon(LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
     }
   }
 };
@@ -101,38 +104,24 @@ const char* find_in(std::string_view text, std::string_view marker) {
 
 }  // namespace
 
-PackedDate pack_date(std::string_view date) {
-  PackedDate packed;
-  packed.length = std::min(date.size(), kDateChars);
-  for (std::size_t k = 0; k < packed.length; ++k) {
-    packed.bits |= std::uint64_t{static_cast<unsigned char>(date[k])} << (8 * k);
-  }
-  return packed;
-}
-
 int weekday_of_current(ScanState& state, std::string_view date) {
-  if (date.empty()) return state.empty_weekday;
-  const PackedDate packed = pack_date(date);
-  if (state.known_date != packed) {
-    state.known_date = packed;
-    state.known_weekday = weekday_of_date(date);
-  }
-  return state.known_weekday;
+  return state.last_weekday.of(date, weekday_of_date);
 }
 
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
-                bool exclude_local, const LogonSink* sink) {
+                bool exclude_local, LogonListener* listener) {
   state.tally = &tally;
-  state.sink = sink;
+  state.listener = listener;
+  state.hears_dates = listener != nullptr && listener->hears_record_dates();
   state.screen = screen;
-  state.needs_console = false;
+  state.needs_serial = false;
+  state.undated_logons = 0;
   state.numbers_shown = true;
   state.exclude_local = exclude_local;
   state.record = rules::RecordState{};
   state.to_weekday = weekday_of_date(tally.to_date.view());
-  state.known_date = PackedDate{};
+  state.last_weekday = {};
   state.empty_weekday = weekday_of_date({});
-  state.known_weekday = state.empty_weekday;
   state.progress_reach = 0;
   state.progress_last = 0;
   state.scanned = 0;

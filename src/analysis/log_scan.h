@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "analysis/caller_tally.h"
-#include "analysis/logon_sink.h"
+#include "analysis/callers_log.h"
+#include "analysis/logon_listener.h"
+#include "analysis/packed_text.h"
 #include "analysis/record_rules.h"
 #include "platform/console.h"
 #include "platform/text_stream.h"
@@ -51,42 +53,41 @@ struct ShownNumber {
   return shown;
 }
 
+// The weekday index of a segment's logons before it knows its date (see ScanState::to_weekday).
+inline constexpr int kUndated = static_cast<int>(kWeekdays);
+
 // The scan loop hands out blocks that end at a piece end within this many bytes.
 inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
-// A date text of at most 8 bytes as one integer, byte k in bits 8k to 8k + 7: two dates are the
-// same text exactly when their packed forms are equal.
-struct PackedDate {
-  std::uint64_t bits = 0;
-  std::size_t length = 0;
-  bool operator==(const PackedDate&) const = default;
-};
-PackedDate pack_date(std::string_view date);
-
 struct ScanState {
   CallerTally* tally = nullptr;
-  const LogonSink* sink = nullptr;  // null: nobody beyond the tally listens
+  LogonListener* listener = nullptr;  // null: nobody beyond the tally listens
+  bool hears_dates = false;           // the listener hears record dates
   // The console, or null for a segment scanned on a thread of its own, which keeps its progress
   // row here for the merge and never touches the screen.
   platform::ConsoleScreen* screen = nullptr;
-  // Set in a segment that met what only the console can show in its turn (a caller number that
-  // rings the bell): the segment is given up and read again in order.
-  bool needs_console = false;
+  // Set in a segment that met what only the serial scan can settle in its turn: a caller number
+  // that rings the bell (only the console shows it rightly), or a logon that a listener would
+  // hear before the segment knows its date. The segment is given up and read again in order.
+  bool needs_serial = false;
   // False when no terminal will ever show the console (none was attached): the caller numbers
   // then never reach the progress row, which spares their work on every record.
   bool numbers_shown = true;
   bool exclude_local = false;
   rules::RecordState record;
-  // Weekday of tally->to_date, worked out once each time the date changes.
+  // Weekday of tally->to_date, worked out once each time the date changes; kUndated in a segment
+  // that starts inside the log, until a record's second line sets its date.
   int to_weekday = 0;
+  // Logons such a segment counted before that (in tally->total, in no weekday's count): they
+  // belong to the date the segments before leave, and the merge counts them there.
+  std::int32_t undated_logons = 0;
   // A record's second line has set tally->to_date since the scan began. A segment that holds no
   // such line (a lone caller line at the end of what exists) leaves the date of the segments
   // before it standing.
   bool date_moved = false;
-  // Caller lines set the date to empty and their logon lines set it back, mostly to the date
-  // of the record before: the last non-empty date and its weekday save working it out again.
-  PackedDate known_date;
-  int known_weekday = 0;
+  // The weekday of the last date looked up (records mostly share the date of the one before),
+  // and that of the empty date, which a second line without a logon date sets.
+  LastDate<int> last_weekday;
   int empty_weekday = 0;
   // Progress row not yet on the console: the bytes that the caller numbers since the last
   // flush wrote from column 23 on, as far as the longest of them reached, and the length of
@@ -104,7 +105,7 @@ struct ScanState {
 
 // Starts a scan into `tally`; `screen` null for a segment (see ScanState::screen).
 void begin_scan(ScanState& state, CallerTally& tally, platform::ConsoleScreen* screen,
-                bool exclude_local, const LogonSink* sink = nullptr);
+                bool exclude_local, LogonListener* listener = nullptr);
 
 // Reads the log from where it stands to its end (or to a Ctrl-Z), block by block and piece by
 // piece. Leaves the end of the log (finish_scan) to the caller, as a segment has none.
@@ -116,22 +117,12 @@ enum class SegmentsResult {
   ended_at_ctrl_z,  // a segment met a Ctrl-Z: the log ends there
   failed,           // a read error: the tally is incomplete
 };
-// The segment-parallel scan of the part of the log that exists now, split at caller lines into
-// segments that threads scan with the same rules; their results are merged in log order into
-// `state` (and shown on the console as they come in), giving exactly what the serial scan gives.
-SegmentsResult scan_segments(ScanState& state, platform::TextReader& log);
-
-// Tests and benchmarks: the segment size and thread count (0: chosen for the machine and log),
-// and the smallest log worth threads.
-struct SegmentTuning {
-  std::uint64_t segment_bytes = 0;
-  int threads = 0;
-  std::uint64_t smallest_log = 0;
-};
-void set_segment_tuning(const SegmentTuning& tuning);
-// How many segments the last scan merged (0 when it did not use them): tests make sure the
-// segmented path really ran.
-[[nodiscard]] std::size_t segments_merged_last();
+// The segment-parallel scan of the part of the log that exists now, split into segments that
+// threads scan with the same rules; their results are merged in log order into `state` (and
+// shown on the console as they come in), giving exactly what the serial scan gives. Tuned, and
+// read through a source of the tests' own, as `options` say.
+SegmentsResult scan_segments(ScanState& state, platform::TextReader& log,
+                             const ScanOptions& options);
 
 // The weekday of a date text, through the state's one-date cache.
 int weekday_of_current(ScanState& state, std::string_view date);
@@ -155,8 +146,9 @@ bool scan_block_fast(ScanState& state, std::span<const char> block);
 
 // Tests compare the two readers: false makes every block go to the exact reader.
 void use_block_scanner(bool enabled);
-// Tests compare the bitmap passes: true makes the block scanner use the portable pass even
-// where the vector pass could run.
-void use_portable_bitmaps(bool enabled);
+// Tests compare the bitmap passes: the block scanner uses the one asked for (the AVX2 one only
+// where it can run: elsewhere the best one), by default the best this machine runs.
+enum class BitmapPass { best, avx2, portable };
+void use_bitmap_pass(BitmapPass pass);
 
 }  // namespace nuvik::scan

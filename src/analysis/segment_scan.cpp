@@ -1,25 +1,30 @@
-// The segment-parallel scan. The part of the log that exists when the scan starts is cut into
-// segments at caller lines: a cut goes where a short caller line follows a short line without a
-// caller marker, so the piece before it cannot make the caller line a record's second line, and
-// the caller line empties the current date, so nothing a segment counts depends on the segments
-// before it. Threads scan the segments with the same readers and rules; the main thread merges
-// their results in log order. Anything a segment cannot settle alone (a caller number that
-// rings the bell, counts near their limit) sends the scan back to the serial reader from that
-// segment on; a Ctrl-Z ends the log where it stands.
+// The segment-parallel scan, in four parts: the source (the log's file, read by position), the
+// plan (where the segments are cut), the pool (threads that scan the segments with the same
+// readers and rules) and the merge (their results, in log order, into the whole scan). A cut
+// goes where a short caller line follows a short line without a caller marker, so the piece
+// before it cannot make the caller line a record's second line, and that caller line's second
+// line sets the current date before anything in the segment is counted; inside a long line or a
+// run without line ends, at a piece boundary (see Planner). What a segment counts before it knows
+// its date is counted by the merge under the date the segments before it leave. Anything a
+// segment cannot settle alone (a caller number that rings the bell, a logon a listener must hear
+// with its date before the segment knows it, counts near their limit) sends the scan back to the
+// serial reader from that segment on; a Ctrl-Z ends the log where it stands.
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
 
+#include "analysis/block_bitmaps.h"
 #include "analysis/log_scan.h"
 #include "analysis/record_rules.h"
+#include "analysis/segment_source.h"
 #include "platform/console.h"
 #include "platform/fault_seam.h"
 #include "platform/process.h"
@@ -38,7 +43,7 @@ constexpr int kMostThreads = 16;
 constexpr std::uint64_t kSmallestLog = std::uint64_t{8} << 20;
 // Enough segments per thread that one slow segment does not hold the others up.
 constexpr std::size_t kSegmentsPerThread = 4;
-// With a listener each segment has a context of its own (nuvik-stats' tables, the days of a
+// With a listener each segment has a listener of its own (nuvik-stats' tables, the days of a
 // date window): no more than this many at once.
 constexpr int kMostListenedThreads = 8;
 constexpr std::size_t kMostSegments = static_cast<std::size_t>(kMostThreads) * 8;
@@ -46,35 +51,57 @@ constexpr std::uint64_t kSmallestSegment = std::uint64_t{1} << 20;
 // A cut is looked for this far after its planned place, and the lines at a cut must be this
 // short: each is then one piece whatever its line end.
 constexpr std::size_t kCutWindow = 64 * 1024;
+// The first window a cut is looked for in: mostly a few lines on are enough, and the plan reads
+// before any thread starts.
+constexpr std::size_t kFirstCutWindow = 4 * 1024;
 constexpr std::uint64_t kCutReach = std::uint64_t{1} << 20;
 constexpr std::size_t kLongestCutLine = 250;
 // The segments end at the last line end before the end of the log as found; it is looked for
 // this far back.
 constexpr std::uint64_t kEndReach = std::uint64_t{1} << 20;
+// The start of a long line that a cut falls in is looked for backwards this much at a time.
+constexpr std::size_t kLongWindow = 256 * 1024;
 constexpr std::size_t kSegmentBuffer = 192 * 1024;
 
-SegmentTuning g_tuning;
-std::size_t g_segments_merged = 0;
+// ---- The source: the log reader's own file, read by position.
 
-// Where the log's bytes come from: its file, read by position, or a text in memory (tests).
-struct Source {
-  int fd = -1;
-  const char* memory = nullptr;  // the text from the scan's start on, in memory mode
-  std::uint64_t start = 0;       // offset of the scan's start: the file offset, or 0
-  std::uint64_t length = 0;      // offsets [start, start + length) exist now
+struct FileSource final : SegmentSource {
+  explicit FileSource(int log_fd) : fd(log_fd) {}
+  int fd;
 
-  // Bytes at `offset`; the count read (short at the end), -1 on a read error.
-  std::int64_t read(std::uint64_t offset, std::span<char> out) const {
-    if (memory != nullptr) {
-      if (offset >= start + length) return 0;
-      const auto count =
-          static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), start + length - offset));
-      std::memcpy(out.data(), memory + (offset - start), count);
-      return static_cast<std::int64_t>(count);
+  bool locate(const platform::TextReader& log, std::uint64_t& start,
+              std::uint64_t& length) const override {
+    // Only a file that holds still where it is: a pipe's bytes come once, in order, and a reader
+    // of one range already is a segment.
+    std::uint64_t file_length = 0;
+    if (fd < 0 || log.by_position || log.source_done ||
+        !platform::regular_file_length(fd, file_length)) {
+      return false;
     }
+    start = platform::reader_offset(log);
+    length = file_length > start ? file_length - start : 0;
+    return true;
+  }
+  std::int64_t read_at(std::uint64_t offset, std::span<char> out) const override {
     return platform::read_file_at(fd, offset, out);
   }
+  platform::TextReader reader_for(std::uint64_t begin, std::uint64_t end,
+                                  std::span<char> buffer) const override {
+    return platform::text_reader_for_range(fd, begin, end, buffer);
+  }
+  bool move_to(platform::TextReader& log, std::uint64_t offset) const override {
+    return platform::move_reader_to(log, offset);
+  }
 };
+
+// What the plan reads through: the source and the part of the log that exists now.
+struct Span {
+  const SegmentSource& source;
+  std::uint64_t start = 0;   // the scan's start
+  std::uint64_t length = 0;  // offsets [start, start + length) exist
+};
+
+// ---- The plan.
 
 bool holds_caller_marker(std::string_view line) {
   return line.find(rules::kCallerMarker) != std::string_view::npos;
@@ -93,91 +120,9 @@ bool is_plain_short_line(std::string_view line) {
   return true;
 }
 
-// The first cut at or after `from` and before `limit`: the start of a plain short caller line
-// whose line before is a plain short line without a caller marker. 0 when there is none near.
-std::uint64_t find_cut(const Source& source, std::uint64_t from, std::uint64_t limit) {
-  static std::array<char, kCutWindow + kLongestCutLine> window;
-  constexpr std::size_t kUnknown = std::string_view::npos;
-  std::uint64_t at = from;
-  const std::uint64_t reach = std::min(limit, from + kCutReach);
-  while (at < reach) {
-    // The window starts a line's length early, so the line before a cut is in it too.
-    const std::uint64_t window_start =
-        std::max(source.start, at - std::min<std::uint64_t>(at, kLongestCutLine));
-    const std::int64_t got = source.read(window_start, window);
-    if (got <= 0) return 0;
-    const std::string_view bytes(window.data(), static_cast<std::size_t>(got));
-    // Lines are known from the first line end on, or from the start when that is the log's.
-    std::size_t line_start = window_start == source.start ? 0 : kUnknown;
-    std::size_t previous_start = kUnknown;
-    std::size_t previous_end = 0;
-    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
-         lf = bytes.find('\n', lf + 1)) {
-      if (line_start != kUnknown) {
-        const std::uint64_t cut = window_start + line_start;
-        if (cut >= limit) return 0;
-        if (previous_start != kUnknown && cut >= from) {
-          const std::string_view previous =
-              bytes.substr(previous_start, previous_end - previous_start);
-          const std::string_view line = bytes.substr(line_start, lf - line_start);
-          if (is_plain_short_line(line) && holds_caller_marker(line) &&
-              is_plain_short_line(previous) && !holds_caller_marker(previous)) {
-            return cut;
-          }
-        }
-      }
-      previous_start = line_start;
-      previous_end = lf;
-      line_start = lf + 1;
-    }
-    // On from the start of the line the window cut short.
-    if (line_start == kUnknown || window_start + line_start <= at) return 0;
-    at = window_start + line_start;
-  }
-  return 0;
-}
-
-// The offset just after the last line end before the end of what exists; 0 when there is none
-// near the end.
-std::uint64_t find_end(const Source& source) {
-  static std::array<char, kCutWindow> window;
-  const std::uint64_t end = source.start + source.length;
-  std::uint64_t stop = end;
-  while (stop > source.start && end - stop < kEndReach) {
-    const std::uint64_t from = stop - std::min<std::uint64_t>(stop - source.start, window.size());
-    const std::int64_t got =
-        source.read(from, {window.data(), static_cast<std::size_t>(stop - from)});
-    if (got <= 0) return 0;
-    const std::string_view bytes(window.data(), static_cast<std::size_t>(got));
-    const std::size_t last = bytes.rfind('\n');
-    if (last != std::string_view::npos) return from + last + 1;
-    stop = from;
-  }
-  return 0;
-}
-
 struct Segment {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
-};
-
-// What a segment leaves, for the merge.
-struct SegmentResult {
-  CallerTally tally;
-  rules::RecordState record;
-  int to_weekday = 0;
-  bool date_moved = false;
-  std::array<char, kShownNumberChars> progress{};
-  std::size_t progress_reach = 0;
-  std::size_t progress_last = 0;
-  bool needs_console = false;
-  std::uint64_t scanned = 0;  // the bytes it told the scan's watcher of
-  bool ctrl_z = false;
-  bool failed = false;
-  int error = 0;
-  bool cut_short = false;  // the log ended inside the segment: it was cut short meanwhile
-  LogonSink sink{};
-  bool done = false;
 };
 
 struct Plan {
@@ -185,65 +130,214 @@ struct Plan {
   std::size_t count = 0;
 };
 
-// The segments of [begin, end): planned evenly, each cut moved on to the next line it may go at.
-Plan plan_segments(const Source& source, std::uint64_t begin, std::uint64_t end,
-                   std::uint64_t target) {
-  Plan plan;
-  const std::uint64_t span = end - begin;
-  const auto wanted = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>((span + target - 1) / target, 1, kMostSegments));
-  std::uint64_t segment_begin = begin;
-  for (std::size_t k = 1; k < wanted; ++k) {
-    const std::uint64_t planned = begin + span / wanted * k;
-    if (planned <= segment_begin) continue;
-    const std::uint64_t cut = find_cut(source, planned, end);
-    if (cut == 0 || cut <= segment_begin) continue;
-    plan.segments[plan.count++] = {segment_begin, cut};
-    segment_begin = cut;
-  }
-  plan.segments[plan.count++] = {segment_begin, end};
-  return plan;
-}
+// Where the segments may begin and end. A cut goes at a line boundary where possible (see the top
+// of the file). Inside a line longer than a piece, or a run of bytes without any line end (the
+// NUL tail of a power cut), it goes at a piece boundary: a piece of such a line starts every 256
+// characters from the line's start, so a segment that begins there reads the very pieces one
+// pass reads. The piece before the cut must hold no caller marker, so that the cut's piece is no
+// record's second line; what the segment counts before its first record date falls on the date
+// of the segments before it, which the merge knows. Only a line without a CR is cut so: a CR is
+// dropped on reading and moves every piece boundary after it.
+class Planner {
+ public:
+  explicit Planner(const Span& log) : log_(log) {}
 
-void scan_segment(const Source& source, const Segment& segment, const ScanState& whole,
-                  SegmentResult& result) {
+  // The offset just after the last line end before the end of what exists, or in a long line
+  // that runs to that end, its last piece boundary; 0 when there is none near the end.
+  std::uint64_t find_end() {
+    const std::uint64_t end = log_.start + log_.length;
+    std::uint64_t stop = end;
+    while (stop > log_.start && end - stop < kEndReach) {
+      const std::uint64_t from = stop - std::min<std::uint64_t>(stop - log_.start, kCutWindow);
+      const std::int64_t got = log_.source.read_at(from, {window_.data(), stop - from});
+      if (got != static_cast<std::int64_t>(stop - from)) return 0;
+      const std::size_t last = std::string_view(window_.data(), stop - from).rfind('\n');
+      if (last != std::string_view::npos) return from + last + 1;
+      stop = from;
+    }
+    std::uint64_t line = 0;
+    if (!line_start(end, line)) return 0;
+    return line + (end - line) / kLinePieceChars * kLinePieceChars;
+  }
+
+  // The segments of [log.start, end): planned evenly, each cut moved on to the next place it may
+  // go at.
+  Plan plan(std::uint64_t end, std::uint64_t target) {
+    Plan plan;
+    const std::uint64_t begin = log_.start;
+    const std::uint64_t span = end - begin;
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>((span + target - 1) / target, 1, kMostSegments));
+    std::uint64_t segment_begin = begin;
+    for (std::size_t k = 1; k < wanted; ++k) {
+      const std::uint64_t planned = begin + span / wanted * k;
+      if (planned <= segment_begin) continue;
+      std::uint64_t cut = find_line_cut(planned, end);
+      if (cut == 0) cut = find_piece_cut(planned, end);
+      if (cut == 0 || cut <= segment_begin) continue;
+      plan.segments[plan.count++] = {segment_begin, cut};
+      segment_begin = cut;
+    }
+    plan.segments[plan.count++] = {segment_begin, end};
+    return plan;
+  }
+
+ private:
+  // The first cut at or after `from` and before `limit` at a line boundary: the start of a plain
+  // short caller line whose line before is a plain short line without a caller marker. 0 when
+  // there is none near, or `from` is in a line longer than the window.
+  std::uint64_t find_line_cut(std::uint64_t from, std::uint64_t limit) {
+    constexpr std::size_t kUnknown = std::string_view::npos;
+    std::uint64_t at = from;
+    const std::uint64_t reach = std::min(limit, from + kCutReach);
+    for (std::size_t window = kFirstCutWindow; at < reach;
+         window = std::min(4 * window, kCutWindow)) {
+      // The window starts a line's length early, so the line before a cut is in it too.
+      const std::uint64_t window_start =
+          std::max(log_.start, at - std::min<std::uint64_t>(at, kLongestCutLine));
+      const std::int64_t got =
+          log_.source.read_at(window_start, {window_.data(), window + kLongestCutLine});
+      if (got <= 0) return 0;
+      const std::string_view bytes(window_.data(), static_cast<std::size_t>(got));
+      // Lines are known from the first line end on, or from the start when that is the log's.
+      std::size_t line_start = window_start == log_.start ? 0 : kUnknown;
+      std::size_t previous_start = kUnknown;
+      std::size_t previous_end = 0;
+      for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos;
+           lf = bytes.find('\n', lf + 1)) {
+        if (line_start != kUnknown) {
+          const std::uint64_t cut = window_start + line_start;
+          if (cut >= limit) return 0;
+          if (previous_start != kUnknown && cut >= from) {
+            const std::string_view previous =
+                bytes.substr(previous_start, previous_end - previous_start);
+            const std::string_view line = bytes.substr(line_start, lf - line_start);
+            if (is_plain_short_line(line) && holds_caller_marker(line) &&
+                is_plain_short_line(previous) && !holds_caller_marker(previous)) {
+              return cut;
+            }
+          }
+        }
+        previous_start = line_start;
+        previous_end = lf;
+        line_start = lf + 1;
+      }
+      // On from the start of the line the window cut short.
+      if (line_start == kUnknown || window_start + line_start <= at) return 0;
+      at = window_start + line_start;
+    }
+    return 0;
+  }
+
+  // The first piece boundary at or after `from` and before `limit` inside the line that holds
+  // `from`, whose piece before holds no caller marker; 0 when there is none near, or the line
+  // ends or holds a CR first.
+  std::uint64_t find_piece_cut(std::uint64_t from, std::uint64_t limit) {
+    std::uint64_t line = 0;
+    if (from <= log_.start || !line_start(from, line)) return 0;
+    std::uint64_t cut =
+        line + (from - line + kLinePieceChars - 1) / kLinePieceChars * kLinePieceChars;
+    for (; cut < limit && cut - from < kCutReach; cut += kLinePieceChars) {
+      // The piece before the cut; together with what line_start saw, the line has no line end
+      // and no CR from its start to the cut.
+      const std::int64_t got =
+          log_.source.read_at(cut - kLinePieceChars, {window_.data(), kLinePieceChars});
+      if (got != static_cast<std::int64_t>(kLinePieceChars)) return 0;
+      const std::string_view piece(window_.data(), kLinePieceChars);
+      if (piece.find_first_of("\r\n") != std::string_view::npos) return 0;
+      if (!holds_caller_marker(piece)) return cut;
+    }
+    return 0;
+  }
+
+  // Where the line that holds the byte before `at` starts: after the last line end before `at`,
+  // or at the scan's start. False when that line holds a CR before `at`, or the bytes cannot be
+  // read. What it learns of a long line is kept, so that the cuts in one line read it once.
+  bool line_start(std::uint64_t at, std::uint64_t& start) {
+    if (open_.known_to != 0 && open_.start < at && at <= open_.known_to) {
+      start = open_.start;
+      return !open_.has_cr;
+    }
+    // Back to the part of the line already known, if `at` lies after it in the same line.
+    const bool joins = open_.known_to != 0 && open_.known_to <= at;
+    const std::uint64_t low = joins ? open_.known_to : log_.start;
+    bool cr = false;
+    std::uint64_t high = at;
+    OpenLine found{log_.start, at, false};
+    bool ended = false;
+    while (high > low && !ended) {
+      const std::uint64_t from = high - std::min<std::uint64_t>(high - low, long_window_.size());
+      const std::int64_t got = log_.source.read_at(from, {long_window_.data(), high - from});
+      if (got != static_cast<std::int64_t>(high - from)) return false;
+      const LastLineEnd last = last_line_end(long_window_.data(), high - from);
+      cr = cr || last.cr_after;
+      if (last.at != kNoLineEnd) {
+        found.start = from + last.at + 1;
+        ended = true;
+      }
+      high = from;
+    }
+    if (!ended && joins) found.start = open_.start;
+    found.has_cr = cr || (!ended && joins && open_.has_cr);
+    open_ = found;
+    start = found.start;
+    return !found.has_cr;
+  }
+
+  // A stretch without a line end that the plan has read: the line that starts at `start` runs
+  // on at least to `known_to` (0: nothing known), with a CR in it when `has_cr`.
+  struct OpenLine {
+    std::uint64_t start = 0;
+    std::uint64_t known_to = 0;
+    bool has_cr = false;
+  };
+
+  const Span& log_;
+  OpenLine open_;
+  // Reading room of the plan, kept for the next scan: it is large for reading long lines.
+  static inline std::array<char, kCutWindow + kLongestCutLine> window_;
+  static inline std::array<char, kLongWindow> long_window_;
+};
+
+// ---- The pool.
+
+// What a segment leaves for the merge: its scan's state and reader as they ended.
+struct SegmentResult {
+  CallerTally tally;
+  ScanState state;  // state.tally is `tally`
+  platform::TextReader reader;
+  std::unique_ptr<LogonListener> listener;  // the segment's own, until it is merged or dropped
+  bool done = false;
+};
+
+// Scans one segment into its result. The first starts where the whole scan stands, with its
+// date; every later one starts without a date of its own (kUndated) until a record's second line
+// gives it one.
+void scan_segment(const SegmentSource& source, const Segment& segment, bool first,
+                  const ScanState& whole, SegmentResult& result) {
   thread_local std::array<char, kSegmentBuffer + platform::kReadSlack> buffer;
-  platform::TextReader reader =
-      source.memory != nullptr
-          ? platform::text_reader_for_memory(
-                {source.memory + (segment.begin - source.start),
-                 static_cast<std::size_t>(segment.end - segment.begin)})
-          : platform::text_reader_for_range(source.fd, segment.begin, segment.end, buffer);
-  ScanState state;
-  begin_scan(state, result.tally, nullptr, whole.exclude_local,
-             whole.sink != nullptr ? &result.sink : nullptr);
+  platform::TextReader& reader = result.reader;
+  reader = source.reader_for(segment.begin, segment.end, buffer);
+  ScanState& state = result.state;
+  if (first) result.tally.to_date = whole.tally->to_date;
+  begin_scan(state, result.tally, nullptr, whole.exclude_local, result.listener.get());
+  if (!first) state.to_weekday = kUndated;
   state.numbers_shown = whole.numbers_shown;
   state.scanned_total = whole.scanned_total;
   scan_stream(state, reader);
-  result.scanned = state.scanned;
-  result.record = state.record;
-  result.to_weekday = state.to_weekday;
-  result.date_moved = state.date_moved;
-  result.progress = state.progress;
-  result.progress_reach = state.progress_reach;
-  result.progress_last = state.progress_last;
-  result.needs_console = state.needs_console;
-  result.ctrl_z = reader.ctrl_z_seen;
-  result.failed = reader.failed;
-  result.error = reader.error;
   // The segment's bytes were there when it was planned: a read that ends before them found the
   // log cut short (a rotation, a BBS that starts it afresh), and the rest would be counted from
   // other bytes than the ones planned.
-  if (!result.failed && !result.ctrl_z && !result.needs_console && source.memory == nullptr &&
-      reader.bytes_read < segment.end) {
-    result.failed = true;
-    result.cut_short = true;
+  if (!reader.failed && !reader.ctrl_z_seen && !state.needs_serial &&
+      state.scanned < segment.end - segment.begin) {
+    reader.failed = true;
+    reader.cut_short = true;
   }
 }
 
-// The threads' shared work: the next segment to take, and the results in log order.
+// What the threads share: the plan, the next segment to take, and the results in log order.
 struct Work {
-  const Source* source = nullptr;
+  const SegmentSource* source = nullptr;
   const Plan* plan = nullptr;
   const ScanState* whole = nullptr;
   std::array<SegmentResult, kMostSegments>* results = nullptr;
@@ -253,190 +347,196 @@ struct Work {
   std::condition_variable finished;
 };
 
-void worker(Work& work) {
-  for (;;) {
-    const std::size_t k = work.next.fetch_add(1);
-    if (k >= work.plan->count || work.stop) return;
-    SegmentResult& result = (*work.results)[k];
-    scan_segment(*work.source, work.plan->segments[k], *work.whole, result);
-    {
-      const std::lock_guard<std::mutex> hold(work.lock);
-      result.done = true;
-    }
-    work.finished.notify_all();
+// The threads that scan the segments of one plan, each taking the next one until none is left
+// or the pool is stopped. Its destructor stops and joins them, so no thread outlives the scan
+// however the merge ends.
+class SegmentPool {
+ public:
+  SegmentPool(Work& work, std::size_t threads) : work_(work) {
+    started_ = std::min({threads, work.plan->count, threads_.size()});
+    for (std::size_t t = 0; t < started_; ++t) threads_[t] = std::thread(run, std::ref(work_));
   }
-}
+  ~SegmentPool() {
+    work_.stop = true;
+    for (std::size_t t = 0; t < started_; ++t) threads_[t].join();
+  }
+  SegmentPool(const SegmentPool&) = delete;
+  SegmentPool& operator=(const SegmentPool&) = delete;
+
+  // The k-th segment's result, once its thread is done with it.
+  SegmentResult& finished(std::size_t k) {
+    SegmentResult& result = (*work_.results)[k];
+    std::unique_lock<std::mutex> hold(work_.lock);
+    work_.finished.wait(hold, [&] { return result.done; });
+    return result;
+  }
+
+ private:
+  static void run(Work& work) {
+    for (;;) {
+      const std::size_t k = work.next.fetch_add(1);
+      if (k >= work.plan->count || work.stop) return;
+      SegmentResult& result = (*work.results)[k];
+      scan_segment(*work.source, work.plan->segments[k], k == 0, *work.whole, result);
+      {
+        const std::lock_guard<std::mutex> hold(work.lock);
+        result.done = true;
+      }
+      work.finished.notify_all();
+    }
+  }
+
+  Work& work_;
+  std::array<std::thread, kMostThreads> threads_;
+  std::size_t started_ = 0;
+};
+
+// ---- The merge.
 
 // Adds a finished segment to the whole scan, as if its pieces had been read here in order.
 // False when it cannot be added exactly (counts that would pass their limit).
-bool merge(ScanState& state, const SegmentResult& result) {
+bool merge(ScanState& state, SegmentResult& result) {
   CallerTally& tally = *state.tally;
+  const ScanState& part = result.state;
   if (result.tally.total > INT32_MAX - tally.total) return false;
   for (std::size_t day = 0; day < tally.counts.size(); ++day) {
     tally.counts[day] += result.tally.counts[day];
   }
+  // What the segment counted before it knew its date falls on the date the segments before it
+  // leave, as it does in one pass.
+  tally.counts[static_cast<std::size_t>(state.to_weekday)] += part.undated_logons;
   tally.total += result.tally.total;
   if (!tally.from_known && result.tally.from_known) {
     tally.from_date = result.tally.from_date;
     tally.from_known = true;
   }
-  // Every segment but the first starts with a caller line, whose second line sets the date
-  // before anything is counted; the first starts where the scan does. A segment that is only a
-  // caller line at the end of what exists keeps the date of the ones before.
-  if (result.date_moved) {
+  // A record's second line in the segment set its date, and from there on it counted under its
+  // own dates. A segment without one (only a caller line at the end of what exists, a part of a
+  // long line) keeps the date of the ones before.
+  if (part.date_moved) {
     tally.to_date = result.tally.to_date;
-    state.to_weekday = result.to_weekday;
+    state.to_weekday = part.to_weekday;
     state.date_moved = true;
   }
-  state.record = result.record;
+  state.record = part.record;
   // Each cell of the progress row holds the byte of the latest number that reached it.
-  std::copy_n(result.progress.begin(), result.progress_reach, state.progress.begin());
-  if (result.progress_reach > 0) state.progress_last = result.progress_last;
-  state.progress_reach = std::max(state.progress_reach, result.progress_reach);
-  if (state.sink != nullptr) state.sink->merge_segment(state.sink->context, result.sink.context);
+  std::copy_n(part.progress.begin(), part.progress_reach, state.progress.begin());
+  if (part.progress_reach > 0) state.progress_last = part.progress_last;
+  state.progress_reach = std::max(state.progress_reach, part.progress_reach);
+  if (state.listener != nullptr) state.listener->merge_segment(*result.listener);
   return true;
 }
 
-// The reader goes on from `offset` (a piece boundary) of the log.
-bool move_to(platform::TextReader& log, const Source& source, std::uint64_t offset) {
-  if (source.memory != nullptr) {
-    log.next = source.memory + (offset - source.start);
-    return true;
-  }
-  return platform::move_reader_to(log, offset);
-}
+// How the merge in order ended.
+struct MergeEnd {
+  SegmentsResult outcome = SegmentsResult::done;
+  std::size_t merged = 0;    // segments merged, from the first on
+  std::uint64_t resume = 0;  // where the serial reader goes on, after `done`
+};
 
-std::uint64_t tuned_segment_bytes() {
-  const std::uint64_t from_seam = platform::fault_seam_segment_bytes();
-  return from_seam != 0 ? from_seam : g_tuning.segment_bytes;
+// Merges the segments into `state` in log order as their threads finish them, showing the
+// console's progress as it goes, until all are in or one cannot be (a read failure, a Ctrl-Z, a
+// segment the serial reader must read).
+MergeEnd merge_in_order(ScanState& state, platform::TextReader& log, const Plan& plan,
+                        SegmentPool& pool) {
+  MergeEnd end;
+  end.resume = plan.segments[plan.count - 1].end;
+  for (; end.merged < plan.count; ++end.merged) {
+    SegmentResult& result = pool.finished(end.merged);
+    if (result.reader.failed) {
+      log.failed = true;
+      log.error = result.reader.error;
+      log.cut_short = result.reader.cut_short;
+      end.outcome = SegmentsResult::failed;
+      break;
+    }
+    if (result.state.needs_serial || !merge(state, result)) {
+      // From here on in order, on this thread: the console shows each number in its turn.
+      end.resume = plan.segments[end.merged].begin;
+      break;
+    }
+    flush_progress(state);
+    if (state.screen != nullptr) platform::console_present_throttled(*state.screen);
+    if (result.reader.ctrl_z_seen) {
+      end.outcome = SegmentsResult::ended_at_ctrl_z;
+      ++end.merged;
+      break;
+    }
+  }
+  return end;
 }
 
 }  // namespace
 
-void set_segment_tuning(const SegmentTuning& tuning) { g_tuning = tuning; }
-
-std::size_t segments_merged_last() { return g_segments_merged; }
-
-SegmentsResult scan_segments(ScanState& state, platform::TextReader& log) {
-  g_segments_merged = 0;
+SegmentsResult scan_segments(ScanState& state, platform::TextReader& log,
+                             const ScanOptions& options) {
+  if (options.segments_merged != nullptr) *options.segments_merged = 0;
+  const SegmentTuning& tuning = options.tuning;
   // A segment size set by a test makes the scan go to segments whatever the log and machine.
-  const bool tuned = tuned_segment_bytes() != 0;
-  // A listener takes part only with all three: a context it could not free would leak whenever
-  // a segment is given up.
-  if (state.sink != nullptr &&
-      (state.sink->new_segment == nullptr || state.sink->merge_segment == nullptr ||
-       state.sink->drop_segment == nullptr)) {
-    return SegmentsResult::not_used;
-  }
-  Source source;
-  if (log.fd >= 0) {
-    // Only a file that holds still where it is: a pipe's bytes come once, in order.
-    std::uint64_t length = 0;
-    if (log.by_position || log.source_done || !platform::regular_file_length(log.fd, length)) {
-      return SegmentsResult::not_used;
-    }
-    source.fd = log.fd;
-    source.start = platform::reader_offset(log);
-    if (length <= source.start) return SegmentsResult::not_used;
-    source.length = length - source.start;
-  } else {
-    source.memory = log.next;
-    source.length = static_cast<std::uint64_t>(log.last - log.next);
-  }
-  const std::uint64_t smallest = g_tuning.smallest_log != 0 ? g_tuning.smallest_log : kSmallestLog;
-  if (source.length == 0 || (!tuned && source.length < smallest)) return SegmentsResult::not_used;
-  const int threads = g_tuning.threads != 0 ? g_tuning.threads
-                                            : std::min(platform::usable_processors(), kMostThreads);
+  const std::uint64_t segment_bytes =
+      tuning.segment_bytes != 0 ? tuning.segment_bytes : platform::fault_seam_segment_bytes();
+  const bool tuned = segment_bytes != 0;
+  const FileSource file(log.fd);
+  Span span{options.segment_source != nullptr ? *options.segment_source : file};
+  if (!span.source.locate(log, span.start, span.length)) return SegmentsResult::not_used;
+  const std::uint64_t smallest = tuning.smallest_log != 0 ? tuning.smallest_log : kSmallestLog;
+  if (span.length == 0 || (!tuned && span.length < smallest)) return SegmentsResult::not_used;
+  const int threads =
+      tuning.threads != 0 ? tuning.threads : std::min(platform::usable_processors(), kMostThreads);
   if (threads < 2 && !tuned) return SegmentsResult::not_used;
 
-  const std::uint64_t end = find_end(source);
-  if (end <= source.start) return SegmentsResult::not_used;
-  const std::uint64_t span = end - source.start;
-  // A listener holds a context for each segment until it is merged: then one segment a thread,
+  Planner planner(span);
+  const std::uint64_t end = planner.find_end();
+  if (end <= span.start) return SegmentsResult::not_used;
+  // A listener holds a listener for each segment until it is merged: then one segment a thread,
   // on at most kMostListenedThreads, keeps its memory in bounds.
   const std::uint64_t segments_wanted =
-      state.sink != nullptr ? static_cast<std::uint64_t>(std::min(threads, kMostListenedThreads))
-                            : static_cast<std::uint64_t>(threads) * kSegmentsPerThread;
+      state.listener != nullptr
+          ? static_cast<std::uint64_t>(std::min(threads, kMostListenedThreads))
+          : static_cast<std::uint64_t>(threads) * kSegmentsPerThread;
   const std::uint64_t target =
-      tuned ? tuned_segment_bytes() : std::max(kSmallestSegment, span / segments_wanted);
+      tuned ? segment_bytes : std::max(kSmallestSegment, (end - span.start) / segments_wanted);
   static Plan plan;
-  plan = plan_segments(source, source.start, end, target);
+  plan = planner.plan(end, target);
   if (plan.count < 2 && !tuned) return SegmentsResult::not_used;
 
   static std::array<SegmentResult, kMostSegments> results;
   for (std::size_t k = 0; k < plan.count; ++k) {
     results[k] = SegmentResult{};
-    if (state.sink == nullptr) continue;
-    results[k].sink = *state.sink;
-    results[k].sink.context = state.sink->new_segment(state.sink->context);
-    if (results[k].sink.context != nullptr) continue;
-    // The listener has no room for this many: the serial scan reads it all.
-    for (std::size_t given = 0; given < k; ++given) {
-      state.sink->drop_segment(results[given].sink.context);
-    }
+    if (state.listener == nullptr) continue;
+    results[k].listener = state.listener->new_segment();
+    if (results[k].listener != nullptr) continue;
+    // The listener has no room for this many, or cannot hear in segments: the serial scan reads
+    // it all.
+    for (std::size_t given = 0; given < k; ++given) results[given].listener.reset();
     return SegmentsResult::not_used;
   }
   Work work;
-  work.source = &source;
+  work.source = &span.source;
   work.plan = &plan;
   work.whole = &state;
   work.results = &results;
-  const auto thread_count = static_cast<std::size_t>(std::max(1, threads));
-  std::array<std::thread, kMostThreads> pool;
-  const std::size_t started = std::min({thread_count, plan.count, pool.size()});
-  for (std::size_t t = 0; t < started; ++t) pool[t] = std::thread(worker, std::ref(work));
-
-  SegmentsResult outcome = SegmentsResult::done;
-  std::uint64_t resume_at = end;
-  std::size_t merged = 0;
-  for (; merged < plan.count; ++merged) {
-    SegmentResult& result = results[merged];
-    {
-      std::unique_lock<std::mutex> hold(work.lock);
-      work.finished.wait(hold, [&] { return result.done; });
-    }
-    if (result.failed) {
-      log.failed = true;
-      log.error = result.error;
-      log.cut_short = result.cut_short;
-      outcome = SegmentsResult::failed;
-      break;
-    }
-    if (result.needs_console || !merge(state, result)) {
-      // From here on in order, on this thread: the console shows each number in its turn.
-      resume_at = plan.segments[merged].begin;
-      break;
-    }
-    flush_progress(state);
-    if (state.screen != nullptr) platform::console_present_throttled(*state.screen);
-    if (result.ctrl_z) {
-      outcome = SegmentsResult::ended_at_ctrl_z;
-      ++merged;
-      break;
-    }
+  MergeEnd merged;
+  {
+    SegmentPool pool(work, static_cast<std::size_t>(std::max(1, threads)));
+    merged = merge_in_order(state, log, plan, pool);
   }
-  work.stop = true;
-  for (std::size_t t = 0; t < started; ++t) pool[t].join();
-  g_segments_merged = merged;
+  if (options.segments_merged != nullptr) *options.segments_merged = merged.merged;
   // The bytes of segments not merged are read again in order (or lie past the log's end): they
   // are taken back from the watcher's count, so that every byte counts once.
   if (state.scanned_total != nullptr) {
     std::uint64_t unmerged = 0;
-    for (std::size_t k = merged; k < plan.count; ++k) unmerged += results[k].scanned;
+    for (std::size_t k = merged.merged; k < plan.count; ++k) unmerged += results[k].state.scanned;
     state.scanned_total->fetch_sub(unmerged, std::memory_order_relaxed);
   }
   // Segments not merged are dropped with whatever they hold.
-  if (state.sink != nullptr) {
-    for (std::size_t k = merged; k < plan.count; ++k) {
-      state.sink->drop_segment(results[k].sink.context);
-    }
-  }
-  if (outcome == SegmentsResult::ended_at_ctrl_z) {
+  for (std::size_t k = 0; k < plan.count; ++k) results[k].listener.reset();
+  if (merged.outcome == SegmentsResult::ended_at_ctrl_z) {
     platform::end_at_ctrl_z(log);
-  } else if (outcome == SegmentsResult::done && !move_to(log, source, resume_at)) {
-    outcome = SegmentsResult::failed;
+  } else if (merged.outcome == SegmentsResult::done && !span.source.move_to(log, merged.resume)) {
+    merged.outcome = SegmentsResult::failed;
   }
-  return outcome;
+  return merged.outcome;
 }
 
 }  // namespace nuvik::scan

@@ -22,4 +22,14 @@ bool cpu_has_avx2_bmi_lzcnt_popcnt() {
 #endif
 }
 
+bool cpu_has_avx512bw() {
+#if defined(__x86_64__) || defined(__i386__)
+  // The compiler's runtime counts a feature only where the system saves its registers too.
+  return cpu_has_avx2_bmi_lzcnt_popcnt() && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512bw");
+#else
+  return false;
+#endif
+}
+
 }  // namespace nuvik::platform

@@ -374,12 +374,6 @@ void open_streams(const RunSettings& settings) {
         open_failure(settings.callers_log_path.view(), true, kCallersLogLine, run.log_file.error));
   }
   run.log_reader = platform::text_reader_for_fd(run.log_file.fd, the_buffers().log);
-  LineText first_line;
-  // An empty log has no first line and hands over the empty line.
-  if (platform::read_line_piece(run.log_reader, first_line) == platform::ReadStatus::error) {
-    fail_run(read_failure(run));
-  }
-  read_log_header(first_line.view(), run.tally);
   // Asked before the opens, which may create bulletins: only an existing NUVIK.COL is one. Once
   // is enough. Opening creates a file but never removes or replaces one, so an existing
   // NUVIK.COL stays the same file. One that a bulletin of this run created cannot trip a later
@@ -482,9 +476,13 @@ void run_bulletins(int argc, char** argv) {
   // Counts per real day, made only for a window: they are large, and most runs have none.
   const bool windowed = request.window.active();
   const std::unique_ptr<DayLedger> ledger = windowed ? std::make_unique<DayLedger>() : nullptr;
-  const LogonSink ledger_sink = windowed ? day_ledger_sink(*ledger) : LogonSink{};
-  if (!scan_callers_log(run.log_reader, excludes_local_logons(run.settings), run.tally,
-                        windowed ? &ledger_sink : nullptr, console_shown)) {
+  const std::unique_ptr<DayLedgerListener> listener =
+      windowed ? std::make_unique<DayLedgerListener>(*ledger) : nullptr;
+  ScanOptions scan;
+  scan.exclude_local = excludes_local_logons(run.settings);
+  scan.listener = listener.get();
+  scan.numbers_shown = console_shown;
+  if (!scan_callers_log(run.log_reader, run.tally, scan)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(read_failure(run));
   }

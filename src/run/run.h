@@ -13,8 +13,8 @@ inline constexpr std::string_view kVersion = "2.00";
 // The program: never returns, the process ends through end_run.
 [[noreturn]] void run_bulletins(int argc, char** argv);
 
-// Opens the callers log, hands its first line to read_log_header, then opens each enabled
-// bulletin (ANSI, plain, RIP) without cutting it. Does not return when an open fails.
+// Opens the callers log for the scan, then opens each enabled bulletin (ANSI, plain, RIP) without
+// cutting it. Does not return when an open fails.
 void open_streams(const RunSettings& settings);
 
 // Closes the log and the bulletins and ends the process. A failed close of a bulletin that was

@@ -64,6 +64,7 @@ struct PassResult {
 struct PassPlan {
   bool exclude_local = false;
   std::string label;  // for the progress bar
+  SegmentTuning tuning;
 };
 
 PassHook g_pass_hook = nullptr;
@@ -94,12 +95,12 @@ PassResult open_log(std::string_view path, LogFile& log) {
 }
 
 // One read of the log as the bulletins read it: the first line to the header rule, the rest to
-// the scan, with `sink` listening. A read after the first starts again at the file's start; with
+// the scan, `listener` listening. A read after the first starts again at the file's start; with
 // `bound` it stops where the first read did, on one thread (the segmented scan reads a file to
 // its end as found): at the first read's end, or at the Ctrl-Z that ended it, wherever the first
 // read's own reader then stood.
-PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, CallerTally& tally,
-                    const PassEnd* bound = nullptr) {
+PassResult read_log(LogFile& log, const PassPlan& plan, LogonListener&& listener,
+                    CallerTally& tally, const PassEnd* bound = nullptr) {
   static std::array<char, kLogBuffer + platform::kReadSlack> buffer;
   PassResult result;
   const int fd = log.file.fd;
@@ -121,14 +122,14 @@ PassResult read_log(LogFile& log, const PassPlan& plan, const LogonSink& sink, C
   if (size > kProgressMinBytes && platform::standard_error_is_terminal()) {
     start_progress(progress, done, size, plan.label);
   }
-  LineText first_line;
-  bool read_ok = platform::read_line_piece(reader, first_line) != platform::ReadStatus::error;
-  if (read_ok) {
-    read_log_header(first_line.view(), tally);
-    done.store(platform::reader_offset(reader), std::memory_order_relaxed);
-    // The statistics never show the console: no caller numbers on its progress row.
-    read_ok = scan_callers_log(reader, plan.exclude_local, tally, &sink, false, &done);
-  }
+  // The statistics never show the console: no caller numbers on its progress row.
+  ScanOptions options;
+  options.exclude_local = plan.exclude_local;
+  options.listener = &listener;
+  options.numbers_shown = false;
+  options.scanned_bytes = &done;
+  options.tuning = plan.tuning;
+  const bool read_ok = scan_callers_log(reader, tally, options);
   stop_progress(progress);
   ++log.passes;
   if (g_pass_hook != nullptr) g_pass_hook(log.passes);
@@ -205,7 +206,7 @@ PassResult rank_in_parts(LogFile& log, const PassPlan& plan, const PassEnd& firs
     std::unique_ptr<StatsTally> tally;
     const auto begin = [&] {
       tally = new_stats_tally(window, part.modulus, part.residue);
-      return stats_sink(*tally);
+      return StatsListener(*tally);
     };
     CallerTally ignored;
     PassPlan part_plan = plan;
@@ -302,7 +303,7 @@ bool output_is_log(const StatsRequest& request, const LogFile& log) {
 
 void set_pass_hook(PassHook hook) { g_pass_hook = hook; }
 
-int run_stats(int argc, const char* const* argv) {
+int run_stats(int argc, const char* const* argv, const SegmentTuning& tuning) {
   // First of all: --help and --version write to standard output too, and a reader that has gone
   // must give the one line of a failed write, never a silent death by SIGPIPE.
   platform::ignore_write_signals();
@@ -332,6 +333,7 @@ int run_stats(int argc, const char* const* argv) {
   }
   PassPlan plan;
   plan.exclude_local = request.exclude_local;
+  plan.tuning = tuning;
 
   int latest_day = kNoDay;
   PassEnd first_end;  // every later pass reads the bytes of the first
@@ -348,7 +350,7 @@ int run_stats(int argc, const char* const* argv) {
     // scan take threads, as the main pass does.
     const auto ledger = std::make_unique<DayLedger>();
     CallerTally ignored;
-    const PassResult first = read_log(log, plan, day_ledger_sink(*ledger), ignored);
+    const PassResult first = read_log(log, plan, DayLedgerListener(*ledger), ignored);
     if (!first.ok) {
       report_failure(path, first);
       return kExitLogFailure;
@@ -361,7 +363,7 @@ int run_stats(int argc, const char* const* argv) {
   std::unique_ptr<StatsTally> tally;
   const auto begin = [&] {
     tally = new_stats_tally(window);
-    return stats_sink(*tally);
+    return StatsListener(*tally);
   };
   CallerTally bulletin;
   const bool main_pass_first = log.passes == 0;

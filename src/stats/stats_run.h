@@ -5,12 +5,14 @@
 
 #include <string_view>
 
+#include "analysis/callers_log.h"
 #include "stats/stats_report.h"
 
 namespace nuvik::stats {
 
-// Runs the program; returns kExitResult, kExitLogFailure or kExitUsage.
-[[nodiscard]] int run_stats(int argc, const char* const* argv);
+// Runs the program; returns kExitResult, kExitLogFailure or kExitUsage. `tuning` tunes every
+// scan of the log's segments (tests).
+[[nodiscard]] int run_stats(int argc, const char* const* argv, const SegmentTuning& tuning = {});
 
 // Tests: called after each read of the log with its number from 1, so that a test can change the
 // log between two passes as a BBS would. Null (the default) for none.

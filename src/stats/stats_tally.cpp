@@ -46,41 +46,14 @@ Digits read_digits(std::string_view line, std::size_t at, std::size_t max_digits
   return digits;
 }
 
-std::uint64_t load_word(const char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// Eight bytes as one integer, byte k in bits 8k to 8k + 7, whatever the machine's byte order.
-std::uint64_t pack_word(const char* at) {
-  if constexpr (std::endian::native == std::endian::little) return load_word(at);
-  std::uint64_t word = 0;
-  for (std::size_t k = 8; k-- > 0;) word = (word << 8) | static_cast<unsigned char>(at[k]);
-  return word;
-}
-
-// Up to eight bytes as one integer, byte k in bits 8k to 8k + 7.
-std::uint64_t pack_bytes(const char* at, std::size_t length) {
-  std::uint64_t word = 0;
-  for (std::size_t k = 0; k < length; ++k) {
-    word |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
-  }
-  return word;
-}
-
-constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
-constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
-
 // The first `byte` at or after `from`, eight bytes at a time: the lines are short, shorter than
-// a library search pays off for. The lowest flagged byte of the zero test is always a true one.
+// a library search pays off for.
 std::size_t find_byte(std::string_view line, std::size_t from, char byte) {
-  const std::uint64_t pattern = kLowBits * static_cast<unsigned char>(byte);
   std::size_t at = from;
   for (; at + 8 <= line.size(); at += 8) {
-    const std::uint64_t word = pack_word(line.data() + at) ^ pattern;
-    const std::uint64_t zero = (word - kLowBits) & ~word & kTopBits;
-    if (zero != 0) return at + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+    const std::uint64_t found =
+        equal_bytes(load_8(line.data() + at), static_cast<unsigned char>(byte));
+    if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
   }
   for (; at < line.size(); ++at) {
     if (line[at] == byte) return at;
@@ -171,19 +144,14 @@ void add_speed(StatsTally& tally, std::uint64_t baud, std::int64_t logons) {
   tally.speed_places[at] = static_cast<std::uint16_t>(++tally.speed_count);
 }
 
-// The day and month of a record date, through the tally's one-date cache.
-int lookup_day(StatsTally& tally, std::string_view date) {
-  const std::size_t length = std::min(date.size(), kDateChars);
-  // Dates mostly have all eight characters: one load then.
-  const std::uint64_t packed =
-      length == kDateChars ? pack_word(date.data()) : pack_bytes(date.data(), length);
-  if (length != date.size() || length != tally.cached_length || packed != tally.cached_date) {
-    tally.cached_length = length;
-    tally.cached_date = packed;
-    tally.cached_day = day_of_date_text(date);
-    tally.cached_month = tally.cached_day == kNoDay ? 0 : month_of_day(tally.cached_day);
-  }
-  return tally.cached_day;
+// The day and month of a record date, through the tally's memo of the last one.
+const StatsTally::DayAndMonth& lookup_day(StatsTally& tally, std::string_view date) {
+  return tally.last_date.of(date, [](std::string_view text) {
+    StatsTally::DayAndMonth found;
+    found.day = day_of_date_text(text);
+    if (found.day != kNoDay) found.month = month_of_day(found.day);
+    return found;
+  });
 }
 
 void take_earlier(DaySeen& whole, const DaySeen& later) {
@@ -192,27 +160,6 @@ void take_earlier(DaySeen& whole, const DaySeen& later) {
 void take_later(DaySeen& whole, const DaySeen& later) {
   if (later.day != kNoDay && (whole.day == kNoDay || later.day > whole.day)) whole = later;
 }
-
-void on_logon(void* context, const LogonEvent& event) {
-  add_logon(*static_cast<StatsTally*>(context), event);
-}
-void on_record_date(void* context, std::string_view date) {
-  add_record_date(*static_cast<StatsTally*>(context), date);
-}
-void* on_new_segment(void* context) {
-  StatsTally& whole = *static_cast<StatsTally*>(context);
-  std::unique_ptr<StatsTally> segment =
-      new_stats_tally(whole.window, whole.names.parts, whole.names.residue);
-  share_budget(segment->names, whole.segment_names);
-  return segment.release();
-}
-// Neither a merge nor a drop gives a segment's room back: whether a pass overflows then depends
-// only on the names of its segments, never on which of them ran at once.
-void on_merge_segment(void* context, void* segment) {
-  const std::unique_ptr<StatsTally> part(static_cast<StatsTally*>(segment));
-  merge_stats(*static_cast<StatsTally*>(context), *part);
-}
-void on_drop_segment(void* segment) { delete static_cast<StatsTally*>(segment); }
 
 // `wanted` taken from `pool`, or nothing when it has less left. Never a part: a segment that got
 // a part might fit its names into it where a whole chunk would have left another short, and
@@ -265,15 +212,23 @@ std::unique_ptr<StatsTally> new_stats_tally(const DateWindow& window, std::uint6
   return tally;
 }
 
-LogonSink stats_sink(StatsTally& tally) {
-  LogonSink sink;
-  sink.context = &tally;
-  sink.on_logon = on_logon;
-  if (tally.window.active) sink.on_record_date = on_record_date;
-  sink.new_segment = on_new_segment;
-  sink.merge_segment = on_merge_segment;
-  sink.drop_segment = on_drop_segment;
-  return sink;
+void StatsListener::on_logon(const LogonEvent& event) { add_logon(*tally_, event); }
+
+void StatsListener::on_record_date(std::string_view date) { add_record_date(*tally_, date); }
+
+std::unique_ptr<LogonListener> StatsListener::new_segment() {
+  StatsTally& whole = *tally_;
+  auto segment = std::make_unique<StatsListener>(*tally_);
+  segment->own_ = new_stats_tally(whole.window, whole.names.parts, whole.names.residue);
+  segment->tally_ = segment->own_.get();
+  share_budget(segment->tally_->names, whole.segment_names);
+  return segment;
+}
+
+// Neither a merge nor a drop gives a segment's room back: whether a pass overflows then depends
+// only on the names of its segments, never on which of them ran at once.
+void StatsListener::merge_segment(LogonListener& segment) {
+  merge_stats(*tally_, *static_cast<StatsListener&>(segment).tally_);
 }
 
 LogonFields read_logon_fields(std::string_view line) {
@@ -309,7 +264,8 @@ LogonFields read_logon_fields(std::string_view line) {
 }
 
 void add_logon(StatsTally& tally, const LogonEvent& event) {
-  const int day = lookup_day(tally, event.date);
+  const StatsTally::DayAndMonth found = lookup_day(tally, event.date);
+  const int day = found.day;
   if (tally.window.active && (day == kNoDay || !tally.window.keeps(day))) return;
   ++tally.total;
   // Always 0 to 6 from the scan; anything else would be a fault of the caller, kept in range.
@@ -320,7 +276,7 @@ void add_logon(StatsTally& tally, const LogonEvent& event) {
   if (day == kNoDay) {
     ++tally.month_unknown;
   } else {
-    ++tally.month[static_cast<std::size_t>(tally.cached_month)];
+    ++tally.month[static_cast<std::size_t>(found.month)];
     if (tally.first_day == kNoDay || day < tally.first_day) tally.first_day = day;
     if (day > tally.last_day) tally.last_day = day;
   }
@@ -348,7 +304,7 @@ void add_logon(StatsTally& tally, const LogonEvent& event) {
 }
 
 void add_record_date(StatsTally& tally, std::string_view date) {
-  const int day = lookup_day(tally, date);
+  const int day = lookup_day(tally, date).day;
   if (day == kNoDay || !tally.window.keeps(day)) return;
   if (tally.earliest_record.day == kNoDay || day < tally.earliest_record.day) {
     tally.earliest_record.day = day;
@@ -393,8 +349,8 @@ void merge_stats(StatsTally& whole, const StatsTally& segment) {
 std::uint64_t name_hash(std::string_view name) {
   std::uint64_t h = kMixA ^ (name.size() * kMixB);
   std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) h = mix((h ^ load_word(name.data() + at)) * kMixA);
-  if (at < name.size()) h = mix((h ^ pack_bytes(name.data() + at, name.size() - at)) * kMixA);
+  for (; at + 8 <= name.size(); at += 8) h = mix((h ^ load_8(name.data() + at)) * kMixA);
+  if (at < name.size()) h = mix((h ^ load_up_to_8(name.data() + at, name.size() - at)) * kMixA);
   return mix(h);
 }
 

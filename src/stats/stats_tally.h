@@ -14,7 +14,8 @@
 #include "analysis/calendar.h"
 #include "analysis/caller_tally.h"
 #include "analysis/date_window.h"
-#include "analysis/logon_sink.h"
+#include "analysis/logon_listener.h"
+#include "analysis/packed_text.h"
 
 namespace nuvik::stats {
 
@@ -100,11 +101,12 @@ struct StatsTally {
   DaySeen latest_record;
   NameTable names;
   NameBudget segment_names;  // shared by the tallies of this pass's segments
-  // The last record date looked up, its day and month: logons mostly repeat the date before.
-  std::uint64_t cached_date = 0;  // the text's bytes, byte k in bits 8k to 8k + 7
-  std::size_t cached_length = 0;
-  int cached_day = kNoDay;
-  int cached_month = 0;
+  // The day and month of the last record date looked up.
+  struct DayAndMonth {
+    int day = kNoDay;
+    int month = 0;  // 0 for a date that is no real day
+  };
+  LastDate<DayAndMonth> last_date;
 };
 
 // A fresh tally for one pass: the window and the part of the callers it keeps.
@@ -114,8 +116,21 @@ struct StatsTally {
 
 // The listener that fills `tally`. Record dates are listened to only when a window is active
 // (they give its title dates). Segments of a parallel scan get tallies of their own, with the
-// same window and part, merged back in log order.
-[[nodiscard]] LogonSink stats_sink(StatsTally& tally);
+// same window and part and a share of the pass's names room, merged back in log order.
+class StatsListener final : public LogonListener {
+ public:
+  explicit StatsListener(StatsTally& tally) : tally_(&tally) {}
+
+  void on_logon(const LogonEvent& event) override;
+  void on_record_date(std::string_view date) override;
+  [[nodiscard]] bool hears_record_dates() const override { return tally_->window.active; }
+  [[nodiscard]] std::unique_ptr<LogonListener> new_segment() override;
+  void merge_segment(LogonListener& segment) override;
+
+ private:
+  std::unique_ptr<StatsTally> own_;  // a segment's tally, which its listener owns
+  StatsTally* tally_;
+};
 
 // One logon into the tally, as the listener does it; garbage lines count under "?" buckets.
 void add_logon(StatsTally& tally, const LogonEvent& event);

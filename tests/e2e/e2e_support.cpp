@@ -183,6 +183,7 @@ int spawn_detached(const fs::path& cwd, const std::vector<std::string>& args,
     const int null_fd = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     // No wrapper: the pid returned must be the program's own, for the signals the test sends.
     std::vector<std::string> words{binary.string()};
     words.insert(words.end(), args.begin(), args.end());

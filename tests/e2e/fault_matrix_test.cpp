@@ -65,8 +65,9 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     bool in_place = false;              // the bulletins have other hard links: written in place
   };
   std::vector<Case> cases = {
-      // The first read takes the header line, before any bulletin is opened; the second comes
-      // once the bulletins are open but not yet replaced, the third at the end of the log.
+      // The first read takes the header line, before the scan shows its progress row; the second
+      // comes in the scan, the third at the end of the log. At each the bulletins are open but
+      // not yet replaced.
       {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError, kFailureRow + 1},
       {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError},
       {"read:CALLERS.LOG:3", "Reading", kLogName, "Input", Left::old, kIoError},

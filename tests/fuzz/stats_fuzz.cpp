@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The bulletins' window from counts per day, to hold the statistics' window against.
   auto ledger = std::make_unique<nuvik::DayLedger>();
   nuvik::CallerTally bulletin;
-  stats_support::scan_text(log, true, exclude_local, bulletin, nuvik::day_ledger_sink(*ledger));
+  nuvik::DayLedgerListener listener(*ledger);
+  stats_support::scan_text(log, true, exclude_local, bulletin, listener);
   const nuvik::WindowRequest request = window_of(control);
   const nuvik::DateWindow window = nuvik::resolve_window(request, ledger->latest_day);
 

@@ -4,28 +4,38 @@
 // scan does. Needs only the core.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/callers_log.h"
 #include "platform/text_stream.h"
+#include "scan_support.h"
 
 namespace segment_support {
 
-// Reads `text` as a whole log or as a segment of one (no header line).
-inline void scan_text(std::string_view text, bool whole_log, bool exclude_local,
-                      nuvik::CallerTally& tally, const nuvik::LogonSink& sink) {
-  std::string storage(text);
+// Reads `text` as a whole log or as a segment of one (no header line), the segmented scan tuned
+// by `tuning` (by default as for a file of that length). Returns how many segments it merged.
+inline std::size_t scan_text(std::string_view text, bool whole_log, bool exclude_local,
+                             nuvik::CallerTally& tally, nuvik::LogonListener& listener,
+                             const nuvik::SegmentTuning& tuning = {}) {
+  // A segment is read after an empty first line, which holds no header.
+  std::string storage = whole_log ? std::string(text) : "\n" + std::string(text);
+  const std::size_t length = storage.size();
   storage.append(nuvik::platform::kReadSlack, '\0');
-  nuvik::platform::TextReader reader =
-      nuvik::platform::text_reader_for_memory(std::string_view(storage.data(), text.size()));
-  if (whole_log) {
-    nuvik::LineText first;
-    (void)nuvik::platform::read_line_piece(reader, first);
-    nuvik::read_log_header(first.view(), tally);
-  }
-  (void)nuvik::scan_callers_log(reader, exclude_local, tally, &sink);
+  const std::string_view view(storage.data(), length);
+  nuvik::platform::TextReader reader = nuvik::platform::text_reader_for_memory(view);
+  const scan_support::MemorySource source(view);
+  nuvik::ScanOptions options;
+  options.exclude_local = exclude_local;
+  options.listener = &listener;
+  options.tuning = tuning;
+  options.segment_source = &source;
+  std::size_t merged = 0;
+  options.segments_merged = &merged;
+  (void)nuvik::scan_callers_log(reader, tally, options);
+  return merged;
 }
 
 // Where the log's caller records start, as the record rules see them: a line with "CALLER #"
@@ -48,11 +58,11 @@ inline std::vector<std::size_t> record_starts(std::string_view log) {
   return starts;
 }
 
-// The listener's contexts as a parallel scan would use them: the log cut before every
-// `every`-th record, each part scanned into a fresh segment context from new_segment, and the
-// segments merged into `sink`'s own context in log order.
-inline void scan_in_segments(std::string_view log, const nuvik::LogonSink& sink, std::size_t every,
-                             bool exclude_local = false) {
+// The listener's segments as a parallel scan would use them: the log cut before every
+// `every`-th record, each part scanned into a fresh segment listener from new_segment, and the
+// segments merged into `listener` in log order.
+inline void scan_in_segments(std::string_view log, nuvik::LogonListener& listener,
+                             std::size_t every, bool exclude_local = false) {
   std::vector<std::size_t> cuts;
   const std::vector<std::size_t> starts = record_starts(log);
   for (std::size_t k = 0; k < starts.size(); k += every) cuts.push_back(starts[k]);
@@ -60,12 +70,10 @@ inline void scan_in_segments(std::string_view log, const nuvik::LogonSink& sink,
   std::size_t begin = 0;
   for (const std::size_t cut : cuts) {
     if (cut < begin) continue;
-    void* segment = sink.new_segment(sink.context);
-    nuvik::LogonSink part = sink;
-    part.context = segment;
+    const std::unique_ptr<nuvik::LogonListener> part = listener.new_segment();
     nuvik::CallerTally ignored;
-    scan_text(log.substr(begin, cut - begin), begin == 0, exclude_local, ignored, part);
-    sink.merge_segment(sink.context, segment);
+    scan_text(log.substr(begin, cut - begin), begin == 0, exclude_local, ignored, *part);
+    listener.merge_segment(*part);
     begin = cut;
   }
 }

@@ -46,8 +46,9 @@ void call_between(int pass) {
   if (g_between) g_between(pass);
 }
 
-// run_stats with standard output and error going to files of `dir`.
-Output run(const fs::path& dir, std::vector<std::string> args) {
+// run_stats with standard output and error going to files of `dir`, the scan tuned by `tuning`.
+Output run(const fs::path& dir, std::vector<std::string> args,
+           const nuvik::SegmentTuning& tuning = {}) {
   args.insert(args.begin(), "nuvik-stats");
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -61,7 +62,7 @@ Output run(const fs::path& dir, std::vector<std::string> args) {
   ::dup2(err, 2);
   nuvik::stats::set_pass_hook(call_between);
   Output result;
-  result.exit_code = nuvik::stats::run_stats(static_cast<int>(argv.size()), argv.data());
+  result.exit_code = nuvik::stats::run_stats(static_cast<int>(argv.size()), argv.data(), tuning);
   nuvik::stats::set_pass_hook(nullptr);
   ::dup2(saved_out, 1);
   ::dup2(saved_err, 2);
@@ -198,12 +199,9 @@ TEST(StatsRun, CallersMetInEverySegment) {
     int passes = 0;
     g_between = [&](int pass) { passes = pass; };
     const std::vector<std::string> args = {"--format", "json", "--top", "3", path.string()};
-    nuvik::scan::set_segment_tuning({0, 1, 0});  // one thread
-    const Output one_thread = run(dir.path, args);
+    const Output one_thread = run(dir.path, args, {0, 1, 0});
     EXPECT_EQ(passes, 1);
-    nuvik::scan::set_segment_tuning({log.size() / kSegments, 4, 0});
-    const Output segments = run(dir.path, args);
-    nuvik::scan::set_segment_tuning({});
+    const Output segments = run(dir.path, args, {log.size() / kSegments, 4, 0});
     g_between = nullptr;
     EXPECT_EQ(passes, 2);
     ASSERT_EQ(one_thread.exit_code, 0) << one_thread.err;

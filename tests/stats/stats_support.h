@@ -27,10 +27,11 @@ struct StatsScan {
 };
 
 inline StatsScan scan_stats(std::string_view log, const nuvik::DateWindow& window = {},
-                            bool exclude_local = false) {
+                            bool exclude_local = false, const nuvik::SegmentTuning& tuning = {}) {
   StatsScan scan;
   scan.tally = nuvik::stats::new_stats_tally(window);
-  scan_text(log, true, exclude_local, scan.bulletin, nuvik::stats::stats_sink(*scan.tally));
+  nuvik::stats::StatsListener listener(*scan.tally);
+  scan_text(log, true, exclude_local, scan.bulletin, listener, tuning);
   return scan;
 }
 
@@ -39,7 +40,8 @@ inline StatsScan scan_stats_in_segments(std::string_view log, std::size_t every,
                                         bool exclude_local = false) {
   StatsScan scan;
   scan.tally = nuvik::stats::new_stats_tally(window);
-  scan_in_segments(log, nuvik::stats::stats_sink(*scan.tally), every, exclude_local);
+  nuvik::stats::StatsListener listener(*scan.tally);
+  scan_in_segments(log, listener, every, exclude_local);
   return scan;
 }
 

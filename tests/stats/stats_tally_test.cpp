@@ -452,25 +452,21 @@ TEST(StatsTally, SegmentsMeetingTheSameCallers) {
       part += "CALLER #1\nN" + std::to_string(n) + " called at 12 using Node 1\n";
     }
     const auto whole = nuvik::stats::new_stats_tally({});
-    const nuvik::LogonSink sink = nuvik::stats::stats_sink(*whole);
-    std::vector<void*> segments;
-    for (std::size_t k = 0; k < kSegments; ++k) segments.push_back(sink.new_segment(sink.context));
-    for (void* segment : segments) {
-      nuvik::LogonSink own = sink;
-      own.context = segment;
+    nuvik::stats::StatsListener listener(*whole);
+    std::vector<std::unique_ptr<nuvik::LogonListener>> segments;
+    for (std::size_t k = 0; k < kSegments; ++k) segments.push_back(listener.new_segment());
+    for (const auto& segment : segments) {
       nuvik::CallerTally ignored;
-      stats_support::scan_text(part, false, false, ignored, own);
+      stats_support::scan_text(part, false, false, ignored, *segment);
     }
-    for (void* segment : segments) sink.merge_segment(sink.context, segment);
+    for (const auto& segment : segments) listener.merge_segment(*segment);
     EXPECT_EQ(whole->names.overflowed, row.overflowed);
     EXPECT_FALSE(whole->names.full);
     EXPECT_EQ(whole->total, static_cast<std::int64_t>(kSegments * row.callers));
 
     std::string log = "header\n";
     for (std::size_t k = 0; k < kSegments; ++k) log += part;
-    nuvik::scan::set_segment_tuning({0, 1, 0});  // one thread
-    const auto one_pass = stats_support::scan_stats(log);
-    nuvik::scan::set_segment_tuning({});
+    const auto one_pass = stats_support::scan_stats(log, {}, false, {0, 1, 0});  // one thread
     EXPECT_FALSE(one_pass.tally->names.overflowed);
     EXPECT_EQ(one_pass.tally->names.used, row.callers);
     if (!row.overflowed) {
