@@ -103,16 +103,26 @@ void scan::scan_stream(scan::ScanState& state, platform::TextReader& log) {
   note_scanned(state, log, noted);
 }
 
-bool scan_callers_log(platform::TextReader& log, CallerTally& tally, const ScanOptions& options) {
+bool read_log_header(platform::TextReader& log, CallerTally& tally) {
   // An empty log has no first line and hands over the empty line.
-  const std::uint64_t start = platform::reader_offset(log);
   LineText first_line;
   if (platform::read_line_piece(log, first_line) == platform::ReadStatus::error) return false;
   read_log_header(first_line.view(), tally);
+  return true;
+}
+
+bool scan_callers_log(platform::TextReader& log, CallerTally& tally, const ScanOptions& options) {
+  const std::uint64_t start = platform::reader_offset(log);
+  if (!read_log_header(log, tally)) return false;
   if (options.scanned_bytes != nullptr) {
     options.scanned_bytes->fetch_add(platform::reader_offset(log) - start,
                                      std::memory_order_relaxed);
   }
+  return scan_log_after_header(log, tally, options);
+}
+
+bool scan_log_after_header(platform::TextReader& log, CallerTally& tally,
+                           const ScanOptions& options) {
   platform::ConsoleScreen& screen = platform::console();
   scan::ScanState state;
   scan::begin_scan(state, tally, &screen, options.exclude_local, options.listener);

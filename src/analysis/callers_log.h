@@ -21,6 +21,9 @@ inline constexpr std::string_view kLogCutShortCause =
 
 // Takes the "from" date out of the log's first line when it is the header line.
 void read_log_header(std::string_view first_line, CallerTally& tally);
+// Reads the first line of the open log (the empty line for an empty log) and takes the "from"
+// date out of it. False on a read error, or when the log was cut short under it.
+bool read_log_header(platform::TextReader& log, CallerTally& tally);
 
 namespace scan {
 struct SegmentSource;
@@ -60,5 +63,9 @@ struct ScanOptions {
 // (log.cut_short): the tally is then incomplete.
 bool scan_callers_log(platform::TextReader& log, CallerTally& tally,
                       const ScanOptions& options = {});
+// The same in two steps, for the bulletins, whose run reads the header line before it opens any
+// bulletin: read_log_header(log, tally), then this, from the log's second line on.
+bool scan_log_after_header(platform::TextReader& log, CallerTally& tally,
+                           const ScanOptions& options = {});
 
 }  // namespace nuvik

@@ -374,6 +374,9 @@ void open_streams(const RunSettings& settings) {
         open_failure(settings.callers_log_path.view(), true, kCallersLogLine, run.log_file.error));
   }
   run.log_reader = platform::text_reader_for_fd(run.log_file.fd, the_buffers().log);
+  // The header line is read before any bulletin is opened or made: a log that cannot even be
+  // read so far leaves the bulletin directory as it was.
+  if (!read_log_header(run.log_reader, run.tally)) fail_run(read_failure(run));
   // Asked before the opens, which may create bulletins: only an existing NUVIK.COL is one. Once
   // is enough. Opening creates a file but never removes or replaces one, so an existing
   // NUVIK.COL stays the same file. One that a bulletin of this run created cannot trip a later
@@ -482,7 +485,7 @@ void run_bulletins(int argc, char** argv) {
   scan.exclude_local = excludes_local_logons(run.settings);
   scan.listener = listener.get();
   scan.numbers_shown = console_shown;
-  if (!scan_callers_log(run.log_reader, run.tally, scan)) {
+  if (!scan_log_after_header(run.log_reader, run.tally, scan)) {
     // An incomplete tally must not replace a good bulletin: nothing is cut or written.
     fail_run(read_failure(run));
   }

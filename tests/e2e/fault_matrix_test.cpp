@@ -65,14 +65,15 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     bool in_place = false;              // the bulletins have other hard links: written in place
   };
   std::vector<Case> cases = {
-      // The first read takes the header line, before the scan shows its progress row; the second
-      // comes in the scan, the third at the end of the log. At each the bulletins are open but
-      // not yet replaced.
+      // The first read takes the header line, before any bulletin is opened; the second comes
+      // once the bulletins are open but not yet replaced, the third at the end of the log.
       {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError, kFailureRow + 1},
       {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError},
       {"read:CALLERS.LOG:3", "Reading", kLogName, "Input", Left::old, kIoError},
       // A bulletin that was not there is created at its open and stays empty: nothing replaces
       // anything after a read error.
+      {"read:CALLERS.LOG:1", "Reading", kLogName, "Input", Left::old, kIoError, kFailureRow + 1,
+       kBulletins[1]},
       {"read:CALLERS.LOG:2", "Reading", kLogName, "Input", Left::old, kIoError, kProgressRow + 1,
        kBulletins[1]},
       // The log cut short under the scan (a rotation, a BBS that starts it afresh): what was
@@ -163,12 +164,20 @@ TEST(FaultMatrix, EachFaultIsReportedAndLosesNothing) {
     }
     for (const std::string_view name : kBulletins) {
       SCOPED_TRACE(std::string(name));
-      const std::string& now = outcome.files.at(std::string(name));
-      const std::string& full = fresh.at(std::string(name));
       if (name == c.absent) {
-        EXPECT_EQ(now, "") << "a bulletin that was not there is left empty";
+        // Made empty by its open, once the bulletins are opened; never made when the header
+        // line could not be read.
+        const auto made = outcome.files.find(std::string(name));
+        if (c.fault == "read:CALLERS.LOG:1") {
+          EXPECT_EQ(made, outcome.files.end()) << "a bulletin was made before the header was read";
+        } else {
+          ASSERT_NE(made, outcome.files.end());
+          EXPECT_EQ(made->second, "") << "a bulletin that was not there is left empty";
+        }
         continue;
       }
+      const std::string& now = outcome.files.at(std::string(name));
+      const std::string& full = fresh.at(std::string(name));
       const bool faulted = c.fault.find(name) != std::string::npos;
       const Left left = read_fault || faulted ? c.left : Left::new_content;
       switch (left) {

@@ -102,9 +102,13 @@ TEST(GrowingLog, RecordsAppendedDuringTheScan) {
   EXPECT_GE(titles.total, static_cast<std::int64_t>(kRecordsBefore + before_run));
   EXPECT_LE(titles.total, static_cast<std::int64_t>(kRecordsBefore + appended));
   // The run read on past what its threads took: the last date it names is that of the records
-  // written while they were at work.
+  // written while they were at work. Or none at all: a read may meet a write half done, and a
+  // record whose logon line is cut off before " using Node " has no date (a caller line alone at
+  // the end keeps the date before it, but a torn logon line is not one). The records before the
+  // run and the log's own all have dates of their own, so a date that is none also shows that
+  // the run read on into the appended records.
   ASSERT_TRUE(late_written);
-  EXPECT_EQ(titles.to_date, "01-01-00");
+  EXPECT_TRUE(titles.to_date == "01-01-00" || titles.to_date == "        ") << titles.to_date;
 }
 
 }  // namespace
