@@ -144,7 +144,8 @@ struct RecordingListener : nuvik::LogonListener {
 
   void on_logon(const nuvik::LogonEvent& event) override {
     events.push_back("logon [" + std::string(event.line) + "] [" + std::string(event.date) + "] " +
-                     std::to_string(event.weekday));
+                     std::to_string(event.weekday) + " at " + std::to_string(event.called_at) +
+                     " " + std::to_string(event.using_node_at));
   }
   void on_record_date(std::string_view date) override {
     events.push_back("date [" + std::string(date) + "]");

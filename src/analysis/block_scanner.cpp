@@ -641,9 +641,14 @@ struct BlockRun {
     }
     const std::size_t begin = line_start(store.line_ends.data(), offset_of(logon.data()));
     const char* const end = logon.data() + logon.size();
-    listener->on_logon(LogonEvent{{data + begin, static_cast<std::size_t>(end - (data + begin))},
+    const std::string_view line(data + begin, static_cast<std::size_t>(end - (data + begin)));
+    // The walk knows " using Node " is there, not always where it first stands: only a listener
+    // asks that.
+    listener->on_logon(LogonEvent{line,
                                   {date_at, date_length},
-                                  weekday});
+                                  weekday,
+                                  static_cast<std::size_t>(logon.data() - line.data()),
+                                  line.find(rules::kUsingNodeMarker)});
   }
 
   // A piece with at least one marker, ending at `line_end`, its text ending at `content_end`.

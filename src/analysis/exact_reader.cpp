@@ -66,10 +66,11 @@ void count_logon(ScanState& state) {
 }
 
 // The effects of one piece on the tally, the progress row and the listener. `line` is the
-// piece's text, for the listener.
+// piece's text and `facts` what it holds, for the listener.
 struct PieceEffects {
   ScanState& state;
   std::string_view line;
+  std::size_t using_node_at = std::string_view::npos;
 
   void caller_line(std::string_view number) { show_caller_number(state, number); }
   void record_date(std::string_view date) {
@@ -89,10 +90,12 @@ struct PieceEffects {
     tally.from_date = DateText{};
     tally.from_known = true;
   }
-  void count(std::string_view) {
+  void count(std::string_view logon) {
     count_logon(state);
     if (state.listener != nullptr && !state.needs_serial) {
-      state.listener->on_logon(LogonEvent{line, state.tally->to_date.view(), state.to_weekday});
+      state.listener->on_logon(LogonEvent{line, state.tally->to_date.view(), state.to_weekday,
+                                          static_cast<std::size_t>(logon.data() - line.data()),
+                                          using_node_at});
     }
   }
 };
@@ -140,10 +143,11 @@ void scan_piece(ScanState& state, std::string_view piece) {
   rules::PieceFacts facts;
   facts.caller = find_in(content, rules::kCallerMarker);
   facts.called_at = find_in(content, rules::kCalledAtMarker);
-  facts.using_node = content.find(rules::kUsingNodeMarker) != std::string_view::npos;
+  const std::size_t using_node = content.find(rules::kUsingNodeMarker);
+  facts.using_node = using_node != std::string_view::npos;
   facts.local = content.find(rules::kLocalMarker) != std::string_view::npos;
   facts.end = content.data() + content.size();
-  PieceEffects effects{state, content};
+  PieceEffects effects{state, content, using_node};
   rules::record_step(state.record, facts, state.exclude_local, effects);
 }
 

@@ -4,6 +4,7 @@
 // nothing of who listens, and a listener overrides only what it hears.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -13,6 +14,10 @@ struct LogonEvent {
   std::string_view line;  // the counted logon piece's text, without its line end
   std::string_view date;  // the current record date as it stands in the log (may be empty)
   int weekday = 0;        // the weekday index the logon is counted under
+  // Where the record rules found the first " called at " and the first " using Node " in `line`,
+  // which every counted logon holds (npos in an event made by hand without them).
+  std::size_t called_at = std::string_view::npos;
+  std::size_t using_node_at = std::string_view::npos;
 };
 
 struct LogonListener {

@@ -74,19 +74,6 @@ bool holds_at(std::string_view line, std::size_t at, std::string_view marker) {
          same_bytes(line.data() + at, marker.data(), marker.size());
 }
 
-// The first occurrence of a marker that starts with a blank, found through its second byte: the
-// logon markers' second bytes are lower case ('c', 'u'), which the upper-case names a BBS writes
-// seldom hold, so the first hit is mostly the marker itself.
-std::size_t find_first(std::string_view line, std::string_view marker) {
-  std::size_t at = 1;
-  for (;;) {
-    at = find_byte(line, at, marker[1]);
-    if (at == std::string_view::npos) return at;
-    if (holds_at(line, at - 1, marker)) return at - 1;
-    ++at;
-  }
-}
-
 // Whether " LOCAL LOG ON" stands anywhere in the line. It cannot overlap " called at " except
 // by starting at that marker's last blank, so it lies wholly in the name or in the rest from that
 // blank on; the rest of a plain logon line holds no 'L' at all, which one byte search shows.
@@ -231,9 +218,10 @@ void StatsListener::merge_segment(LogonListener& segment) {
   merge_stats(*tally_, *static_cast<StatsListener&>(segment).tally_);
 }
 
-LogonFields read_logon_fields(std::string_view line) {
+LogonFields read_logon_fields(const LogonEvent& event) {
+  const std::string_view line = event.line;
   LogonFields fields;
-  const std::size_t called = find_first(line, rules::kCalledAtMarker);
+  const std::size_t called = event.called_at;
   fields.name = line.substr(0, called);
   fields.local = holds_local_marker(line, called);
   if (called == std::string_view::npos) return fields;
@@ -243,7 +231,7 @@ LogonFields read_logon_fields(std::string_view line) {
     const int hour = (line[hour_at] - '0') * 10 + (line[hour_at + 1] - '0');
     if (hour < static_cast<int>(kHours)) fields.hour = hour;
   }
-  const std::size_t using_node = find_first(line, rules::kUsingNodeMarker);
+  const std::size_t using_node = event.using_node_at;
   if (using_node == std::string_view::npos) return fields;
   const Digits node = read_digits(line, using_node + rules::kUsingNodeMarker.size(), kMaxNodeDigits,
                                   static_cast<std::int64_t>(kMaxNode));
@@ -280,7 +268,7 @@ void add_logon(StatsTally& tally, const LogonEvent& event) {
     if (tally.first_day == kNoDay || day < tally.first_day) tally.first_day = day;
     if (day > tally.last_day) tally.last_day = day;
   }
-  const LogonFields fields = read_logon_fields(event.line);
+  const LogonFields fields = read_logon_fields(event);
   if (fields.hour >= 0) {
     const auto hour = static_cast<std::size_t>(fields.hour);
     ++tally.hour[hour];

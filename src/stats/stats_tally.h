@@ -139,8 +139,9 @@ void add_record_date(StatsTally& tally, std::string_view date);
 // Adds a later part of the log (a finished segment) to `whole`.
 void merge_stats(StatsTally& whole, const StatsTally& segment);
 
-// What one logon line holds, read from the line as it stands. Fields that are not there or not
-// digits are unknown (-1); speed_local for a line holding " LOCAL LOG ON".
+// What one counted logon line holds, read from the line as it stands, from where the record rules
+// found its markers. Fields that are not there or not digits are unknown (-1); speed_local for a
+// line holding " LOCAL LOG ON".
 struct LogonFields {
   std::string_view name;  // what precedes the first " called at "
   int hour = -1;          // the two digits right after it, 00 to 23
@@ -149,7 +150,7 @@ struct LogonFields {
   std::int64_t speed = -1;  // the digits N of " at N baud" after the node number
   bool operator==(const LogonFields&) const = default;
 };
-[[nodiscard]] LogonFields read_logon_fields(std::string_view line);
+[[nodiscard]] LogonFields read_logon_fields(const LogonEvent& event);
 
 // Adds `logons` for `name` (when it falls in the table's part); sets `overflowed` when a new name
 // does not fit.

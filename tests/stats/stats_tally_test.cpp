@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/log_scan.h"
+#include "analysis/record_rules.h"
 #include "stats/stats_rows.h"
 #include "stats/stats_text.h"
 #include "stats_support.h"
@@ -99,10 +100,19 @@ const FieldsCase kFieldCases[] = {
     {"no called at", "just using Node 1", {"just using Node 1", -1, -1, false, -1}},
 };
 
+// The line as the scan hands it over: with where its first markers stand.
+nuvik::LogonEvent event_of(std::string_view line) {
+  nuvik::LogonEvent event;
+  event.line = line;
+  event.called_at = line.find(nuvik::rules::kCalledAtMarker);
+  event.using_node_at = line.find(nuvik::rules::kUsingNodeMarker);
+  return event;
+}
+
 TEST(LogonFields, ReadFromTheLineAsItStands) {
   for (const FieldsCase& row : kFieldCases) {
     SCOPED_TRACE(std::string(row.what));
-    EXPECT_EQ(nuvik::stats::read_logon_fields(row.line), row.expected);
+    EXPECT_EQ(nuvik::stats::read_logon_fields(event_of(row.line)), row.expected);
   }
 }
 
