@@ -60,6 +60,15 @@ BuildBitmaps best_pass() {
 #endif
 }
 
+// The pass a block is built with: the one a test asks for, else the best this machine runs.
+BuildBitmaps chosen_pass() {
+  if (g_pass == BitmapPass::portable) return build_bitmaps_portable;
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_pass == BitmapPass::avx2 && vector_bitmaps_usable()) return build_bitmaps_avx2;
+#endif
+  return best_pass();
+}
+
 // Portable pass: eight bytes at a time in a 64-bit integer (packed_text.h).
 
 // The eight high bits gathered into bits 0 to 7, byte k to bit k.
@@ -828,14 +837,7 @@ bool scan_block_fast(ScanState& state, std::span<const char> block) {
   // One store a thread: segments of a log are scanned on several at once.
   thread_local BlockStore store;
   const char* const data = block.data();
-#if defined(__x86_64__) || defined(__i386__)
-  const BuildBitmaps build = g_pass == BitmapPass::portable ? build_bitmaps_portable
-                             : g_pass == BitmapPass::avx2 && vector_bitmaps_usable()
-                                 ? build_bitmaps_avx2
-                                 : best_pass();
-#else
-  const BuildBitmaps build = build_bitmaps_portable;
-#endif
+  const BuildBitmaps build = chosen_pass();
   const bool find_local = state.exclude_local;
 
   // Whole words whose reads stay inside the block, then the rest from a zero-padded copy.

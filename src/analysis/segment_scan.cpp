@@ -500,7 +500,10 @@ SegmentsResult scan_segments(ScanState& state, platform::TextReader& log,
   plan = planner.plan(end, target);
   if (plan.count < 2 && !tuned) return SegmentsResult::not_used;
 
-  static std::array<SegmentResult, kMostSegments> results;
+  // Made for a scan that goes to segments only: a static array of them would be initialised data
+  // in every program.
+  const auto results_storage = std::make_unique<std::array<SegmentResult, kMostSegments>>();
+  std::array<SegmentResult, kMostSegments>& results = *results_storage;
   for (std::size_t k = 0; k < plan.count; ++k) {
     results[k] = SegmentResult{};
     if (state.listener == nullptr) continue;
