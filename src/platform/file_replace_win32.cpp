@@ -42,16 +42,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-std::wstring directory_of(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) {
-    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : std::wstring(L".");
-  }
-  if (slash == 0) return path.substr(0, 1);
-  if (slash == 2 && path[1] == L':') return path.substr(0, 3);
-  return path.substr(0, slash);
-}
-
 std::wstring name_of(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L"\\/");
   if (slash != std::wstring::npos) return path.substr(slash + 1);
@@ -217,8 +207,9 @@ ReplacePlan plan_replacement(std::string_view path) {
         ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     full.resize(got > 0 && got < MAX_PATH ? got : 0);
     plan.target = windows::utf8_from_wide(full.empty() ? wide : full);
-    plan.in_place = may_add_file(directory_of(wide)) ? InPlaceReason::none
-                                                     : InPlaceReason::directory_not_writable;
+    plan.in_place = may_add_file(windows::directory_part(wide))
+                        ? InPlaceReason::none
+                        : InPlaceReason::directory_not_writable;
     return plan;
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -233,7 +224,7 @@ ReplacePlan plan_replacement(std::string_view path) {
     plan.in_place = InPlaceReason::not_found;
   } else if (info.nNumberOfLinks > 1) {
     plan.in_place = InPlaceReason::hard_links;
-  } else if (!may_add_file(directory_of(target))) {
+  } else if (!may_add_file(windows::directory_part(target))) {
     plan.in_place = InPlaceReason::directory_not_writable;
   } else if (!owned) {
     plan.in_place = InPlaceReason::owner_or_group;
@@ -263,7 +254,7 @@ bool still_leads_to(const std::string& target, const FileIdentity& identity) {
 // deletion only: the rename needs that, and nobody may read what is half written. Its handle, or
 // INVALID_HANDLE_VALUE with the system's error code left for GetLastError.
 HANDLE open_new_file(const std::wstring& target, std::wstring& new_path) {
-  const std::wstring directory = directory_of(target);
+  const std::wstring directory = windows::directory_part(target);
   const std::wstring name = name_of(target);
   std::uint64_t state = (::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
                          reinterpret_cast<std::uintptr_t>(&new_path)) |
@@ -383,7 +374,7 @@ void discard_new_file(NewFile& out) {
 
 void remove_leftover_new_files(std::string_view target) {
   const std::wstring wide_target = windows::wide_from_utf8(target);
-  const std::wstring directory = directory_of(wide_target);
+  const std::wstring directory = windows::directory_part(wide_target);
   const std::wstring name = name_of(wide_target);
   const std::wstring pattern = joined(directory, L"." + name + std::wstring(kNewFileMark) + L"*");
   WIN32_FIND_DATAW entry{};

@@ -144,18 +144,6 @@ HANDLE open_for_looking(const std::wstring& wide) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The directory a path's last name is in, as the system is to be asked for it: "." for a bare
-// name, "X:" for a name on a drive's current directory.
-std::wstring directory_part(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) {
-    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : std::wstring(L".");
-  }
-  if (slash == 0) return path.substr(0, 1);
-  if (slash == 2 && path[1] == L':') return path.substr(0, 3);
-  return path.substr(0, slash);
-}
-
 // Whether this user may make a file in the directory: its handle can be had with the right to
 // add one only then, and having it changes nothing.
 bool may_add_file(const std::wstring& directory) {
@@ -282,7 +270,7 @@ BulletinProbe probe_bulletin(std::string_view path) {
     probe.error = 0;  // a missing directory: said below, as the POSIX side says it
   }
   probe.made_at = made_at_name(path);
-  const std::wstring directory = directory_part(wide);
+  const std::wstring directory = windows::directory_part(wide);
   const DWORD attributes = ::GetFileAttributesW(directory.c_str());
   probe.directory_exists =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -44,4 +44,8 @@ int descriptor_for(void* handle);
 // and inode. False when the system cannot say.
 bool identity_of(void* handle, FileIdentity& identity);
 
+// The directory a path's last name is in, as the system is to be asked for it: "." for a bare
+// name, "X:" for a name on a drive's current directory, "X:\" or "\" for one in a root.
+std::wstring directory_part(const std::wstring& path);
+
 }  // namespace nuvik::platform::windows

@@ -148,4 +148,14 @@ bool identity_of(void* handle, FileIdentity& identity) {
   return true;
 }
 
+std::wstring directory_part(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) {
+    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : std::wstring(L".");
+  }
+  if (slash == 0) return path.substr(0, 1);
+  if (slash == 2 && path[1] == L':') return path.substr(0, 3);
+  return path.substr(0, slash);
+}
+
 }  // namespace nuvik::platform::windows
