@@ -2,7 +2,7 @@
 # Installs the Debian packages of one set; does nothing when they are all there already, so it is
 # safe to run every time.
 #
-#   tools/install-deps.sh [build|test|windows|arm64]
+#   tools/install-deps.sh [build|test|windows|arm64|all]
 #
 #   build  what building the program alone needs (tools/demo.sh): compiler, CMake, Ninja
 #   test   everything tools/test.sh and .ci/run need (the default): the build set, the test
@@ -14,6 +14,7 @@
 #   arm64  tools/cross.sh arm64: the arm64 cross compiler, qemu-user, and the target's libraries
 #          through multiarch (the arm64 architecture is added to dpkg first), with what
 #          dpkg-buildpackage needs to cross-build the package
+#   all    every set above, with one apt-get update (.ci/run's first step)
 #
 # As root it runs apt-get itself, as another user through sudo; without sudo it prints the
 # apt-get line to run as root and exits 1.
@@ -53,8 +54,10 @@ case $set_name in
   test) packages=("${test_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
   arm64) packages=("${arm64_packages[@]}") ;;
+  # Everything .ci/run needs, with one apt-get update.
+  all) packages=("${test_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}") ;;
   *)
-    echo "usage: tools/install-deps.sh [build|test|windows|arm64]" >&2
+    echo "usage: tools/install-deps.sh [build|test|windows|arm64|all]" >&2
     exit 2
     ;;
 esac
@@ -82,7 +85,8 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "Installing: ${missing[*]}"
 # The arm64 libraries come through multiarch: dpkg must know the architecture before apt looks.
-if [[ $set_name == arm64 ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+if [[ $set_name == arm64 || $set_name == all ]] &&
+  ! dpkg --print-foreign-architectures | grep -qx arm64; then
   "${sudo[@]}" dpkg --add-architecture arm64
 fi
 "${sudo[@]}" apt-get update
