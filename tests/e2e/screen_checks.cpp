@@ -150,8 +150,10 @@ HeldFile::HeldFile(const fs::path& path, Lock kind) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  const bool held = kind == Lock::ofd ? ::fcntl(fd, F_OFD_SETLK, &whole) == 0
-                                      : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // A shared file such as /dev/null may be held a moment by another test run on the machine:
+  // wait for it, as another program would.
+  const bool held =
+      kind == Lock::ofd ? ::fcntl(fd, F_OFD_SETLKW, &whole) == 0 : ::flock(fd, LOCK_EX) == 0;
   if (!held) throw std::runtime_error("cannot lock " + path.string());
 }
 
