@@ -70,14 +70,6 @@ bool is_new_file_name(std::wstring_view entry, std::wstring_view name) {
   });
 }
 
-bool may_add_file(const std::wstring& directory) {
-  const HANDLE handle = ::CreateFileW(directory.c_str(), FILE_ADD_FILE, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(handle);
-  return true;
-}
-
 // The whole path of an open file, every link followed, without the \\?\ form; empty when the
 // system cannot say.
 std::wstring final_path_of(HANDLE handle) {
@@ -207,7 +199,7 @@ ReplacePlan plan_replacement(std::string_view path) {
         ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     full.resize(got > 0 && got < MAX_PATH ? got : 0);
     plan.target = windows::utf8_from_wide(full.empty() ? wide : full);
-    plan.in_place = may_add_file(windows::directory_part(wide))
+    plan.in_place = windows::may_add_file(windows::directory_part(wide))
                         ? InPlaceReason::none
                         : InPlaceReason::directory_not_writable;
     return plan;
@@ -224,7 +216,7 @@ ReplacePlan plan_replacement(std::string_view path) {
     plan.in_place = InPlaceReason::not_found;
   } else if (info.nNumberOfLinks > 1) {
     plan.in_place = InPlaceReason::hard_links;
-  } else if (!may_add_file(windows::directory_part(target))) {
+  } else if (!windows::may_add_file(windows::directory_part(target))) {
     plan.in_place = InPlaceReason::directory_not_writable;
   } else if (!owned) {
     plan.in_place = InPlaceReason::owner_or_group;

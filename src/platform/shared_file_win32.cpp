@@ -144,16 +144,6 @@ HANDLE open_for_looking(const std::wstring& wide) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// Whether this user may make a file in the directory: its handle can be had with the right to
-// add one only then, and having it changes nothing.
-bool may_add_file(const std::wstring& directory) {
-  const HANDLE handle = ::CreateFileW(directory.c_str(), FILE_ADD_FILE, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(handle);
-  return true;
-}
-
 // The name a missing file gets, spelt as the system compares names, with '/' between the
 // directories so that the check can split it: the name part in capitals, its trailing blanks
 // and dots dropped ("dow.ans. " and "DOW.ANS" are one file). The directory part is left as
@@ -274,7 +264,7 @@ BulletinProbe probe_bulletin(std::string_view path) {
   const DWORD attributes = ::GetFileAttributesW(directory.c_str());
   probe.directory_exists =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  probe.directory_writable = probe.directory_exists && may_add_file(directory);
+  probe.directory_writable = probe.directory_exists && windows::may_add_file(directory);
   return probe;
 }
 

@@ -47,5 +47,8 @@ bool identity_of(void* handle, FileIdentity& identity);
 // The directory a path's last name is in, as the system is to be asked for it: "." for a bare
 // name, "X:" for a name on a drive's current directory, "X:\" or "\" for one in a root.
 std::wstring directory_part(const std::wstring& path);
+// Whether this user may make a file in the directory: its handle can be had with the right to
+// add one only then, and having it changes nothing.
+bool may_add_file(const std::wstring& directory);
 
 }  // namespace nuvik::platform::windows

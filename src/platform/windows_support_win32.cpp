@@ -158,4 +158,13 @@ std::wstring directory_part(const std::wstring& path) {
   return path.substr(0, slash);
 }
 
+bool may_add_file(const std::wstring& directory) {
+  const HANDLE handle = ::CreateFileW(directory.c_str(), FILE_ADD_FILE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
+}
+
 }  // namespace nuvik::platform::windows

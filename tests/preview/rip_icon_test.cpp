@@ -13,6 +13,7 @@
 #include "e2e/e2e_support.h"
 #include "preview/rip_files_support.h"
 #include "preview/rip_render.h"
+#include "preview/rip_screen_support.h"
 
 namespace {
 
@@ -84,21 +85,8 @@ class OneIcon final : public nuvik::preview::RipFiles {
   RipImage image_;
 };
 
-struct Painted {
-  int left = 640, top = 350, right = -1, bottom = -1;
-  bool operator==(const Painted&) const = default;
-};
-
-Painted where(const nuvik::preview::RipScreen& s, std::uint8_t color) {
-  Painted p;
-  for (int y = 0; y < 350; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (s.at(x, y) != color) continue;
-      p = {std::min(p.left, x), std::min(p.top, y), std::max(p.right, x), std::max(p.bottom, y)};
-    }
-  }
-  return p;
-}
+using preview_test::Painted;
+using preview_test::painted_box;
 
 // A 4 x 2 icon of color 9 with one pixel of 6, shown by the icon command (the name with or
 // without its extension) and as an icon button; a missing one gives the terminal's note.
@@ -114,22 +102,22 @@ TEST(RipIcon, ShownByTheIconCommandAndIconButtons) {
                                nuvik::preview::kRipMaxWork, &files);
     return screen.get();
   };
-  EXPECT_EQ(where(*draw("1I0A0A00000ICON"), 9), (Painted{10, 10, 13, 11}));
+  EXPECT_EQ(painted_box(*draw("1I0A0A00000ICON"), 9), (Painted{10, 10, 13, 11, 7}));
   EXPECT_EQ(files.asked, std::vector<std::string>{"ICON.ICN"});
   // XOR over what is there: 9 ^ 9 is 0, 6 ^ 9 is 15.
   const auto* xored = draw("B0A0A0D0B|S0109|B0A0A0D0B|1I0A0A01000icon.icn|1I0A0A01000ICON.ICN");
   EXPECT_EQ(xored->at(13, 11), 6 ^ 9 ^ 9 ^ 9);
-  EXPECT_EQ(where(*draw("1I0A0A00000NONE"), 12).left, 10);  // the note's frame
+  EXPECT_EQ(painted_box(*draw("1I0A0A00000NONE"), 12).left, 10);  // the note's frame
   // An icon button is the icon at its first corner, effects round it; one whose icon is missing
   // is the note alone, without label or effects.
   const std::string style = "1B00000200400001000F080700000E0C000000|";  // icon, recessed
   const auto* button = draw(style + "1U0A0A00000000ICON<><>");
-  EXPECT_EQ(where(*button, 9), (Painted{10, 10, 13, 11}));
+  EXPECT_EQ(painted_box(*button, 9), (Painted{10, 10, 13, 11, 7}));
   EXPECT_EQ(button->at(8, 8), 12);  // the recess ring's corner, two pixels out
   const auto* missing = draw(style + "1U0A0A00000000NONE<>label<>");
-  EXPECT_EQ(where(*missing, 8), Painted{});
-  EXPECT_EQ(where(*missing, 1), Painted{});
-  EXPECT_EQ(where(*missing, 12).left, 10);
+  EXPECT_EQ(painted_box(*missing, 8), Painted{});
+  EXPECT_EQ(painted_box(*missing, 1), Painted{});
+  EXPECT_EQ(painted_box(*missing, 12).left, 10);
   EXPECT_EQ(files.asked.back(), "NONE.ICN");
 }
 

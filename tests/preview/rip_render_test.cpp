@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "preview/rip_font_8x8.h"
+#include "preview/rip_screen_support.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ using nuvik::preview::kRipWidth;
 using nuvik::preview::Rgb;
 using nuvik::preview::RipReport;
 using nuvik::preview::RipScreen;
+using preview_test::Painted;
 
 #define CRLF "\r\n"
 // Hides the text window, so that no cursor is drawn and only the commands paint, and takes up
@@ -36,24 +38,7 @@ int count_color(const RipScreen& s, std::uint8_t color) {
   return n;
 }
 
-struct Painted {
-  int left = kRipWidth, top = kRipHeight, right = -1, bottom = -1, count = 0;
-};
-
-Painted painted(const RipScreen& s) {
-  Painted p;
-  for (int y = 0; y < kRipHeight; ++y) {
-    for (int x = 0; x < kRipWidth; ++x) {
-      if (s.at(x, y) == 0) continue;
-      ++p.count;
-      p.left = std::min(p.left, x);
-      p.top = std::min(p.top, y);
-      p.right = std::max(p.right, x);
-      p.bottom = std::max(p.bottom, y);
-    }
-  }
-  return p;
-}
+Painted painted(const RipScreen& s) { return preview_test::painted_box(s); }
 
 struct ShapeRow {
   const char* what;

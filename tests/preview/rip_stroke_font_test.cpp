@@ -14,6 +14,7 @@
 #include "preview/rip_draw.h"
 #include "preview/rip_files_support.h"
 #include "preview/rip_render.h"
+#include "preview/rip_screen_support.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ using nuvik::preview::RipStrokeFont;
 
 using preview_test::chr_file;
 using preview_test::kFontHeader;
+using preview_test::Painted;
 using preview_test::test_font;
 
 class TestFiles final : public nuvik::preview::RipFiles {
@@ -40,26 +42,10 @@ class TestFiles final : public nuvik::preview::RipFiles {
   bool ok = false;
 };
 
-struct Painted {
-  int left = kRipWidth, top = kRipHeight, right = -1, bottom = -1, count = 0;
-  bool operator==(const Painted&) const = default;
-};
-
 Painted painted(std::string_view rip, nuvik::preview::RipFiles* files) {
   auto s = std::make_unique<RipScreen>();
   nuvik::preview::render_rip(rip, *s, nullptr, nuvik::preview::kRipMaxWork, files);
-  Painted p;
-  for (int y = 0; y < kRipHeight; ++y) {
-    for (int x = 0; x < kRipWidth; ++x) {
-      if (s->at(x, y) == 0) continue;
-      ++p.count;
-      p.left = std::min(p.left, x);
-      p.top = std::min(p.top, y);
-      p.right = std::max(p.right, x);
-      p.bottom = std::max(p.bottom, y);
-    }
-  }
-  return p;
+  return preview_test::painted_box(*s);
 }
 
 struct TextRow {
