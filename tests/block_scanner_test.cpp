@@ -596,9 +596,9 @@ TEST(BlockScanner, TakesPlainBlocksAndDeclinesTraps) {
   }
 }
 
-// Each vector pass gives the portable pass's bits and verdict. The vector files are built on x86
-// processors only.
-#if defined(__x86_64__) || defined(__i386__)
+// Each vector pass gives the portable pass's bits and verdict. The vector files are built for
+// the processors that run them: x86 (AVX2, AVX-512) and 64-bit ARM (NEON).
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
 TEST(BlockScanner, BitmapPassesAgree) {
   using Pass = bool (*)(const char*, std::size_t, std::size_t, bool, nuvik::scan::PassOutput&);
   struct Vector {
@@ -607,8 +607,12 @@ TEST(BlockScanner, BitmapPassesAgree) {
     bool usable;
   };
   const Vector vectors[] = {
-      {"AVX2", nuvik::scan::build_bitmaps_avx2, nuvik::scan::vector_bitmaps_usable()},
-      {"AVX-512", nuvik::scan::build_bitmaps_avx512, nuvik::scan::wide_vector_bitmaps_usable()},
+#if defined(__aarch64__)
+    {"NEON", nuvik::scan::build_bitmaps_neon, true},
+#else
+    {"AVX2", nuvik::scan::build_bitmaps_avx2, nuvik::scan::vector_bitmaps_usable()},
+    {"AVX-512", nuvik::scan::build_bitmaps_avx512, nuvik::scan::wide_vector_bitmaps_usable()},
+#endif
   };
   constexpr std::size_t kWords = 64;
   constexpr std::string_view kAlphabet =
@@ -650,6 +654,8 @@ TEST(BlockScanner, BitmapPassesAgree) {
   }
 }
 
+#endif
+
 // The backward search for a line end, which a cut inside a long line starts from: the last LF
 // and whether a CR stands after it, from the vector search and the portable one alike.
 TEST(BlockScanner, LastLineEndFoundBackwards) {
@@ -668,15 +674,16 @@ TEST(BlockScanner, LastLineEndFoundBackwards) {
     const auto portable = nuvik::scan::last_line_end_portable(text.data(), text.size());
     EXPECT_EQ(portable.at, want);
     EXPECT_EQ(portable.cr_after, cr);
+#if defined(__x86_64__) || defined(__i386__)
     if (nuvik::scan::vector_bitmaps_usable()) {
       const auto vector = nuvik::scan::last_line_end_avx2(text.data(), text.size());
       EXPECT_EQ(vector.at, want);
       EXPECT_EQ(vector.cr_after, cr);
     }
+#endif
     if (HasFailure()) break;
   }
 }
-#endif
 
 // What a progress bar sees of the scan: the count at each record date and at each merge of a
 // segment, all taken while the scan runs. A segment's own dates come on other threads: only the

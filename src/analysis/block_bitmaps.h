@@ -1,5 +1,6 @@
 // Inside the block scanner: the bitmap pass over raw log bytes (line ends, marker candidates,
-// traps), in two vector builds (AVX2, AVX-512) and a portable build that give the same bits.
+// traps), in three vector builds (AVX2 and AVX-512 on x86-64, NEON on 64-bit ARM) and a portable
+// build that give the same bits.
 // Declarations and constants only: the vector file includes this, so nothing here may be code.
 #pragma once
 
@@ -57,6 +58,8 @@ bool build_bitmaps_avx2(const char* data, std::size_t first_word, std::size_t wo
                         bool find_local, PassOutput& out);
 bool build_bitmaps_avx512(const char* data, std::size_t first_word, std::size_t words,
                           bool find_local, PassOutput& out);
+bool build_bitmaps_neon(const char* data, std::size_t first_word, std::size_t words,
+                        bool find_local, PassOutput& out);
 bool build_bitmaps_portable(const char* data, std::size_t first_word, std::size_t words,
                             bool find_local, PassOutput& out);
 

@@ -55,6 +55,8 @@ BuildBitmaps best_pass() {
                                    : vector_bitmaps_usable()    ? build_bitmaps_avx2
                                                                 : build_bitmaps_portable;
   return best;
+#elif defined(__aarch64__)
+  return build_bitmaps_neon;  // every 64-bit ARM processor has NEON
 #else
   return build_bitmaps_portable;
 #endif
