@@ -77,7 +77,10 @@ unpacked=$work/unpacked
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$unpacked"; done
 (cd "$unpacked" && find . -type f | LC_ALL=C sort)
 for program in nuvik nuvik-stats nuvik-preview; do
-  "${run[@]}" "$unpacked/usr/bin/$program" --version | head -1
+  # The whole output first, then its first line: a `| head -1` can close the pipe before the
+  # program has written its second line, and the program then dies of SIGPIPE (under qemu it did).
+  version_text=$("${run[@]}" "$unpacked/usr/bin/$program" --version)
+  echo "${version_text%%$'\n'*}"
   # Small programs, with no large initialised data.
   bytes=$(stat -c %s "$unpacked/usr/bin/$program")
   data=$("$size" -A "$unpacked/usr/bin/$program" | awk '$1 == ".data" { print $2 }')
