@@ -6,11 +6,19 @@
 
 namespace nuvik::platform {
 
-// The directory part: "." for a bare name, "/" for a name in the root directory.
+// What ends a directory's name in a path: "/", and on Windows the backslash as well, which a
+// sysop there writes (C:\BBS\CALLERS.LOG).
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
+// The directory part: "." for a bare name, the root itself ("/") for a name in the root.
 [[nodiscard]] constexpr std::string_view directory_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 // Whether a blank at the end of a file's name is part of the name. POSIX keeps it; Windows drops
@@ -21,9 +29,9 @@ inline constexpr bool kTrailingBlanksKept = false;
 inline constexpr bool kTrailingBlanksKept = true;
 #endif
 
-// The name after the last "/" (the whole path when it has none).
+// The name after the last separator (the whole path when it has none).
 [[nodiscard]] constexpr std::string_view name_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
+  const std::size_t slash = path.find_last_of(kPathSeparators);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

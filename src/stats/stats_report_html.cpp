@@ -459,9 +459,6 @@ void top_section(std::string& out, const StatsReport& report) {
   out += "</tbody>\n</table>\n</section>\n";
 }
 
-// The log's file name without its directories: a page on the web shows no path of the server.
-std::string_view file_name(std::string_view path) { return platform::name_of(path); }
-
 }  // namespace
 
 std::string html_report(const StatsReport& report, std::string_view title) {
@@ -469,7 +466,7 @@ std::string html_report(const StatsReport& report, std::string_view title) {
   std::string heading;
   if (title.empty()) {
     heading = std::string(kDefaultHeading) + " ";
-    append_html_text(heading, file_name(report.log_path));
+    append_html_text(heading, platform::name_of(report.log_path));
   } else {
     append_html_text(heading, title);
   }
@@ -498,7 +495,7 @@ std::string html_report(const StatsReport& report, std::string_view title) {
   out += ' ';
   out += kStatsVersion;
   out += " from ";
-  append_html_text(out, file_name(report.log_path));
+  append_html_text(out, platform::name_of(report.log_path));
   out += ".</p></footer>\n</body>\n</html>\n";
   return out;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/path_parts.h"
 #include "platform/shared_file.h"
 #include "platform/windows_support.h"
 
@@ -48,6 +49,26 @@ TEST(WindowsNames, Cp437BytesBecomeTheirGlyphs) {
   EXPECT_EQ(windows::cp437_from_wide(L"\u4e2d.TXT"), "?.TXT");
   EXPECT_EQ(windows::utf8_from_wide(L"\u00e4\u4e2d"), "\xc3\xa4\xe4\xb8\xad");
   EXPECT_EQ(windows::wide_from_utf8("\xc3\xa4\xe4\xb8\xad"), L"\u00e4\u4e2d");
+}
+
+// A path splits at either separator: the web page names the log by its name alone, and the check
+// looks for a bulletin's directory.
+TEST(WindowsNames, PathsSplitAtEitherSeparator) {
+  struct Row {
+    std::string_view path, directory, name;
+  };
+  const Row rows[] = {
+      {"C:\\BBS\\CALLERS.LOG", "C:\\BBS", "CALLERS.LOG"},
+      {"C:\\BBS/BULL\\DOW.ANS", "C:\\BBS/BULL", "DOW.ANS"},
+      {"bull/dow.rip", "bull", "dow.rip"},
+      {"\\DOW.ASC", "\\", "DOW.ASC"},
+      {"DOW.RIP", ".", "DOW.RIP"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.path));
+    EXPECT_EQ(nuvik::platform::directory_of(row.path), row.directory);
+    EXPECT_EQ(nuvik::platform::name_of(row.path), row.name);
+  }
 }
 
 TEST(WindowsNames, ErrorCodesBecomeErrorNumbers) {
