@@ -42,14 +42,28 @@ std::int64_t fault_seam_write(int fd, const void* data, std::size_t size) {
 
 std::int64_t fault_seam_pread(int fd, void* data, std::size_t size, std::uint64_t offset) {
   // On a handle opened for synchronous use, the offset in the OVERLAPPED record makes this one
-  // read a read at that place. It also moves the handle's own offset, unlike pread: a sequential
-  // reader that follows reads by position moves to its place first (move_reader_to).
+  // read a read at that place. It also moves the handle's own offset, unlike pread, so the offset
+  // is put back after it: the log's sequential reader goes on where it stood after the segmented
+  // scan has read near the log's end to plan its cuts and then read nothing. Threads that read
+  // by position at once may leave the offset where another one's read ended; they never use it,
+  // and the sequential reader is moved to its place after them (move_reader_to).
+  const HANDLE handle = windows::handle_of(fd);
+  LARGE_INTEGER before{};
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &before, FILE_CURRENT)) {
+    return windows::fail_with_last_error();
+  }
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
-  if (::ReadFile(windows::handle_of(fd), data, count_for(size), &got, &at)) return got;
-  if (is_end(::GetLastError())) return 0;
+  const bool read = ::ReadFile(handle, data, count_for(size), &got, &at) != 0;
+  const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
+  if (!::SetFilePointerEx(handle, before, nullptr, FILE_BEGIN)) {
+    return windows::fail_with_last_error();
+  }
+  if (read) return got;
+  if (is_end(error)) return 0;
+  ::SetLastError(error);
   return windows::fail_with_last_error();
 }
 

@@ -212,4 +212,22 @@ TEST(StatsRun, CallersMetInEverySegment) {
   }
 }
 
+// A log whose segmented scan reads near its end to plan the cuts and then finds one segment
+// enough: the serial scan that reads it instead starts where the header left off, so the report
+// is that of one thread (on Windows a read by position moves the file's own offset).
+TEST(StatsRun, ALogThePlanLeavesWholeIsReadFromItsStart) {
+  std::string log = ">>> This callers log was started at 00:00:00 on 01-01-95\n";
+  for (int n = 0; n < 3000; ++n) log += record("CALLER " + std::to_string(n % 40), "01-02-95");
+  TempDir dir;
+  const fs::path path = dir.path / "CALLERS.LOG";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << log;
+  const std::vector<std::string> args = {"--format", "json", path.string()};
+  const Output one_thread = run(dir.path, args, {0, 1, 0});
+  const Output planned = run(dir.path, args, {0, 2, 1});  // any log goes to the plan
+  ASSERT_EQ(one_thread.exit_code, 0) << one_thread.err;
+  EXPECT_EQ(planned.exit_code, 0) << planned.err;
+  EXPECT_EQ(planned.out, one_thread.out);
+  EXPECT_NE(one_thread.out.find("\"total\": 3000"), std::string::npos) << one_thread.out;
+}
+
 }  // namespace
