@@ -262,11 +262,18 @@ HANDLE open_new_file(const std::wstring& target, std::wstring& new_path) {
 }
 
 // Renames the new file over its target, again for about a second while another program has the
-// target open. False with out.file.error set.
-bool rename_into_place(NewFile& out) {
+// target open; before each try again, the name must still lead to the file the run held
+// (`held`, when there was one), as it did before the first. False with out.file.error set.
+bool rename_into_place(NewFile& out, const FileIdentity* held) {
   int error = 0;
   for (int tries = 0; tries < kRenameTries; ++tries) {
-    if (tries > 0) ::Sleep(kRenamePauseMs);
+    if (tries > 0) {
+      ::Sleep(kRenamePauseMs);
+      if (held != nullptr && !still_leads_to(out.target, *held)) {
+        error = EEXIST;
+        break;
+      }
+    }
     if (fault_seam_rename(out.file.fd, out.path.c_str(), out.target.c_str()) == 0) {
       out.path.clear();  // it is the target now: nothing to remove
       return true;
@@ -348,8 +355,9 @@ bool commit_new_file(NewFile& out, FileHandle& old) {
     return false;
   }
   // A file this process holds open cannot be renamed over: the old one is let go first.
+  const FileIdentity held = old.identity;
   (void)close_file(old);
-  return rename_into_place(out);
+  return rename_into_place(out, &held);
 }
 
 // MOVEFILE_WRITE_THROUGH has put each rename on the disk already.
@@ -455,11 +463,13 @@ ReplaceResult replace_regular(const std::wstring& target, HANDLE old, std::strin
   out.target = windows::utf8_from_wide(target);
   // A picture or a page is better new and readable than not written: attributes and an access
   // list that cannot be given are not waited for.
-  if (old != INVALID_HANDLE_VALUE) (void)take_old_files_place(old, handle);
-  ::CloseHandle(old);
-  old = INVALID_HANDLE_VALUE;
+  if (old != INVALID_HANDLE_VALUE) {
+    (void)take_old_files_place(old, handle);
+    ::CloseHandle(old);
+    old = INVALID_HANDLE_VALUE;
+  }
   const int error = write_fully(out.file.fd, bytes);
-  if (error != 0 || !sync_new_file(out) || !rename_into_place(out)) {
+  if (error != 0 || !sync_new_file(out) || !rename_into_place(out, nullptr)) {
     const int saved = error != 0 ? error : out.file.error;
     discard_new_file(out);
     return failed(saved);
