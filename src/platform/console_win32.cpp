@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/console.h"
@@ -187,10 +188,21 @@ void restore(Console& console, int row) {
 }
 
 // Ctrl-C, Ctrl-Break or the window being closed: the console is put back as the run found it,
-// then the system's own handling ends the process as it would have.
+// then the system's own handling ends the process as it would have. The system calls this on a
+// thread of its own while the main thread may be painting, so the restore goes through a text
+// buffer of its own, with the console's settings copied: the painting one is never touched.
 BOOL WINAPI on_console_event(DWORD) {
-  Console& console = the_console();
-  if (console.out != INVALID_HANDLE_VALUE) restore(console, static_cast<int>(g_exit_row));
+  const Console& shared = the_console();
+  if (shared.out == INVALID_HANDLE_VALUE) return FALSE;
+  const auto own = std::make_unique<Console>();
+  own->out = shared.out;
+  own->sequences = shared.sequences;
+  own->original_mode = shared.original_mode;
+  own->original_attributes = shared.original_attributes;
+  own->origin = shared.origin;
+  own->columns = shared.columns;
+  own->rows = shared.rows;
+  restore(*own, static_cast<int>(g_exit_row));
   return FALSE;
 }
 
