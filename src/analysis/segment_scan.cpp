@@ -19,6 +19,7 @@
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "analysis/block_bitmaps.h"
@@ -353,8 +354,18 @@ struct Work {
 class SegmentPool {
  public:
   SegmentPool(Work& work, std::size_t threads) : work_(work) {
-    started_ = std::min({threads, work.plan->count, threads_.size()});
-    for (std::size_t t = 0; t < started_; ++t) threads_[t] = std::thread(run, std::ref(work_));
+    const std::size_t wanted = std::min({threads, work.plan->count, threads_.size()});
+    // The system may refuse a thread (a limit on a user's processes, a container's cap on
+    // tasks): the ones that started take every segment in turn, and with none at all this thread
+    // scans them itself, before the merge asks for the first.
+    for (; started_ < wanted; ++started_) {
+      try {
+        threads_[started_] = std::thread(run, std::ref(work_));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (started_ == 0) run(work_);
   }
   ~SegmentPool() {
     work_.stop = true;

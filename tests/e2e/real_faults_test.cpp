@@ -125,6 +125,50 @@ TEST(RealFaults, ReadOnlyBulletinDirectory) {
   }
 }
 
+// A system that gives the scan none of its threads (a cap on the user's processes, as a container
+// sets) leaves the whole scan to the run's own thread: the bulletins are those of a run with
+// threads. The cap binds any user but root, so the run goes as user nobody.
+TEST(RealFaults, NoThreadsForTheScan) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0 ||
+      ::access("/usr/bin/prlimit", X_OK) != 0) {
+    GTEST_SKIP() << "needs root, setpriv and prlimit";
+  }
+  // A tool or sanitizer under the cap could not start the threads of its own (the leak check at
+  // exit needs one).
+  if (!tool_wrapper().empty()) GTEST_SKIP() << "not under a tool wrapper";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not in a sanitizer build";
+#endif
+  TempDir work("nothreads");
+  // Long enough to be cut into segments: the sample's records over and over.
+  const std::string sample = read_file(sample_log("case0000"));
+  std::string log = sample;
+  const std::string_view records = std::string_view(sample).substr(sample.find('\n') + 1);
+  while (log.size() < (std::size_t{9} << 20)) log += records;
+  write_file(work.path / kLogName, log);
+  write_settings(work.path);
+  fs::permissions(work.path, fs::perms(0777));
+  for (const char* file : {"CALLERS.LOG", "NUVIK.CFG"}) {
+    fs::permissions(work.path / file, fs::perms(0644));
+  }
+  std::map<std::string, std::string> bulletins[2];
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                              "--clear-groups", "--"};
+  for (const bool capped : {false, true}) {
+    SCOPED_TRACE(capped ? "no thread allowed" : "threads allowed");
+    for (const std::string_view name : kBulletins) fs::remove(work.path / name);
+    TerminalOptions options;
+    options.wrapper = as_nobody;
+    if (capped) options.wrapper.insert(options.wrapper.begin(), {"/usr/bin/prlimit", "--nproc=1"});
+    const TerminalRun run = run_in_terminal(work.path, options);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const std::string_view name : kBulletins) {
+      bulletins[capped ? 1 : 0][std::string(name)] = read_file(work.path / name);
+    }
+  }
+  EXPECT_EQ(bulletins[1], bulletins[0]);
+}
+
 // A signal in the middle of a scan ends the run before anything was cut: the old bulletins stay.
 TEST(RealFaults, SignalDuringScanKeepsTheOldBulletins) {
   for (const int signal_number : {SIGTERM, SIGINT}) {
